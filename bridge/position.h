@@ -1,0 +1,163 @@
+// Double-dummy solver for contract bridge.
+//
+// Class Position is at once the search frame (one instance per number of
+// tricks left) and the home of all solver state (static members). Players are
+// 0..3 in playing order (0 and 2 North-South), suits 0..3 spades, hearts,
+// diamonds, clubs, ranks 0..12 two to ace; card index = suit * 13 + 12 - rank.
+#pragma once
+
+#include <cstdint>
+
+class Position {
+ public:
+  // One card node of a suit list; lists run in ascending rank between two
+  // sentinels. The rank and suit bytes together form the card code.
+  struct ListItem {
+    uint8_t rank;
+    uint8_t suit;
+    int8_t owner;
+    ListItem* next;  // next higher card still in play
+    ListItem* prev;  // next lower card still in play
+    ListItem() {}
+  };
+
+  struct HashEntry {
+    uint16_t check;  // upper half of key[3]
+    int8_t value;
+    uint8_t lower;  // 1: value is a lower bound, 0: an upper bound
+    int32_t key[3];
+  };
+
+  struct HashBucket {
+    HashEntry entry[4];
+    int32_t replace;  // slot the next store overwrites
+  };
+
+  // --- search frame --------------------------------------------------------
+  int key[4];
+  ListItem* card2;
+  ListItem* card3;
+  ListItem* card4;
+  ListItem* cand2[13];
+  ListItem* cand3[13];
+  ListItem* cand4[13];
+  char order[4];
+  int rot;
+  Position* child;
+  int count2;
+  int count3;
+  int count4;
+  uint8_t leadRank;
+  uint8_t leadSuit;
+  int tricks;
+
+  // --- request-level entries -----------------------------------------------
+  static bool AllocateTables();
+  static void FreeTables();
+  static bool solve(const char* text, int* cards, bool newDealFlag);
+  static bool solve(const int* cards, char trumpStrain, int player, bool newDealFlag);
+  static bool solveposition(const int* cards, char trumpStrain);
+  static char GetTrump() { return trump; }
+
+  // --- trick progression and per-card estimates ----------------------------
+  static void SwitchMove(int* cards, bool flag);
+  static void estimateAll(const int* positionCards, const int* playedCards, char trumpStrain,
+                          int trickLeader, int unused);
+  static void SetEstimation(int index, int value);
+  static void ClearEstimations();
+
+  // --- card-array queries (cards in hand only) -----------------------------
+  static bool hasSuit(int suit, int player, const int* cards);
+  static bool hasOtherSuits(int suit, int player, const int* cards);
+  static int hasOnlyOneSuit(int player, const int* cards);
+  static bool isSequence(int suit, int player, const int* cards);
+
+  // --- trick evaluators on card codes --------------------------------------
+  static int WhoTake(unsigned short c1, unsigned short c2, unsigned short c3, unsigned short c4);
+  static int Est(unsigned short c1, unsigned short c2, unsigned short c3, unsigned short c4);
+  static int Est(unsigned short a1, unsigned short a2, unsigned short a3, unsigned short a4,
+                 unsigned short b1, unsigned short b2, unsigned short b3, unsigned short b4);
+
+  // --- search (members working on this frame) ------------------------------
+  int fg(int a);
+  int fg1(int a, ListItem* leadCard);
+  int fg2(int a, ListItem* leadCard, ListItem* secondCard);
+  int fg3(int a, ListItem* leadCard, ListItem* secondCard, ListItem* thirdCard);
+  int g(int a);
+  int gP(int a);
+  int LastTrickValue();
+  void find_suitable_cards();
+
+  // --- table helpers, public so that tests can inspect them ----------------
+  static uint16_t simulateSuit(int cardsLeft, uint32_t owners);
+  static void buildSuitLists(const int* cards, int trickLeader, ListItem* tableCards[4]);
+  static void buildBeats();
+  static void buildPatterns();
+  static void buildRotation(int trickLeader, Position* root);
+  static void clearHashTable();
+  static uint32_t hashIndex(const Position& frame);
+  static void storeBound(const Position& frame, int value, int lowerFlag);
+  // Returns a, a + 2, or 100 when no entry decides.
+  static int probeBound(const Position& frame, int a);
+  static uint32_t countUsedEntries();
+
+  static inline uint16_t cardCode(int suit, int rank) { return uint16_t(suit << 8 | rank); }
+  static inline uint16_t cardCode(const ListItem* card) { return cardCode(card->suit, card->rank); }
+  static inline uint8_t beatsOf(uint16_t earlier, uint16_t later) {
+    return beats[uint32_t(earlier) * 1024 + later];
+  }
+  static inline void unlink(ListItem* card) {
+    card->prev->next = card->next;
+    card->next->prev = card->prev;
+  }
+  static inline void relink(ListItem* card) {
+    card->prev->next = card;
+    card->next->prev = card;
+  }
+
+  // --- static solver state -------------------------------------------------
+  static int estimation[52];
+  static uint16_t* suitTables[11];
+  static int lowGap[8192];
+  static int maskOrder[4096];
+  static char trump;
+  static char newDeal;
+  static char bestSuit;
+  static char bestRank;
+  static int16_t tricksNS;
+  static int16_t tricksEW;
+  static double solveTime;
+  static int toMove;
+  static int lastPlayer;
+  static int lastTrick[4];
+  static int leader;
+  static uint32_t nodeCount;
+  static uint32_t hashFill;
+  static int lastDeal[52];
+  static ListItem suitHead[4];
+  static ListItem suitTail[4];
+  static ListItem cardItems[4][13];
+  static int rotation[79];
+  static int bestIndex;
+  static HashBucket* hashTable;
+  static uint32_t hashSize;
+  static uint8_t beats[800 * 1024];
+  // Pattern tables, flat: index suit * 8192 + mask, i.e. playedMask[suit].
+  static int patternLength[4 * 8192];
+  static int patternOwners[4 * 8192];
+  static int patternKey[4 * 8192];
+  static int playedMask[4];
+  static int handOwner[4][13];
+  static Position frames[14];
+
+ private:
+  int lastTrickScore();
+  int winnerPosition() const;
+  void prepareChild(int winner);
+  template <bool kRecordBest>
+  int fourthHand(int a);
+  int searchLead(ListItem* lead, int a, bool computeCandidates);
+  bool sureTrick() const;
+  int trumpTests(int a);
+  int quickTricks() const;
+};

@@ -1,0 +1,305 @@
+// The root searches (fg, fg1, fg2, fg3) and the trick search g.
+//
+// Scores count from the side on lead: for s tricks left, score = 2t - s. A
+// search asked with bound a answers a (score <= a) or a + 2 (score >= a + 2).
+#include <cstring>
+
+#include "bridge/position.h"
+
+namespace {
+
+inline void play(Position::ListItem* card) {
+  Position::unlink(card);
+  Position::playedMask[card->suit] ^= 1 << card->rank;
+}
+
+inline void unplay(Position::ListItem* card) {
+  Position::relink(card);
+  Position::playedMask[card->suit] ^= 1 << card->rank;
+}
+
+inline bool undecidedValue(int value) { return value == 101 || value == -101; }
+
+}  // namespace
+
+// Position in the trick (0 = leader) of the card that wins it.
+inline int Position::winnerPosition() const {
+  const uint16_t lead = cardCode(leadSuit, leadRank);
+  const uint16_t c2 = cardCode(card2), c3 = cardCode(card3), c4 = cardCode(card4);
+  if (beatsOf(lead, c2)) {
+    if (beatsOf(lead, c3)) return beatsOf(lead, c4) ? 0 : 3;
+    return beatsOf(c3, c4) ? 2 : 3;
+  }
+  if (beatsOf(c2, c3)) return beatsOf(c2, c4) ? 1 : 3;
+  return beatsOf(c3, c4) ? 2 : 3;
+}
+
+inline void Position::prepareChild(int winner) {
+  if (winner == 0) {
+    std::memcpy(child->order, order, 4);
+    child->rot = rot;
+  } else {
+    child->rot = rot + winner;
+    std::memcpy(child->order, &rotation[child->rot], 4);
+  }
+}
+
+// The fourth player's replies with the lead, second and third cards in place:
+// every reply is probed first, and only the undecided ones are searched, and
+// only when no probed reply already refuted. a is in the leader's units.
+// Returns a + 2 when nothing refuted, else the refuting value.
+template <bool kRecordBest>
+inline int Position::fourthHand(int a) {
+  uint8_t undecided[13];
+  std::memset(undecided, 1, sizeof undecided);
+  int third = a + 2;
+  for (unsigned k = 0; k < unsigned(count4); k++) {
+    card4 = cand4[k];
+    play(card4);
+    const int winner = winnerPosition();
+    prepareChild(winner);
+    const int value = (winner & 1) ? ~child->gP(~(a + 2)) : child->gP(a - 1) + 1;
+    unplay(card4);
+    if (undecidedValue(value)) continue;
+    undecided[k] = 0;
+    if (value < third) {
+      if (kRecordBest) {
+        bestSuit = char(card4->suit);
+        bestRank = char(card4->rank);
+      }
+      return value;
+    }
+  }
+  if (!child->child) return third;
+  for (unsigned k = 0; k < unsigned(count4); k++) {
+    if (!undecided[k]) continue;
+    card4 = cand4[k];
+    play(card4);
+    const int winner = winnerPosition();
+    prepareChild(winner);
+    const int value = (winner & 1) ? ~child->g(~(a + 2)) : child->g(a - 1) + 1;
+    unplay(card4);
+    if (value < third) {
+      if (kRecordBest) {
+        bestSuit = char(card4->suit);
+        bestRank = char(card4->rank);
+      }
+      return value;
+    }
+  }
+  return third;
+}
+
+int Position::fg(int a) {
+  for (leadSuit = 0; leadSuit < 4; leadSuit++)
+    for (ListItem* c = suitTail[leadSuit].prev; c != &suitHead[leadSuit]; c = c->prev)
+      if (c->owner == order[0]) {
+        bestSuit = char(leadSuit);
+        bestRank = char(c->rank);
+      }
+  if (!child) return LastTrickValue();
+
+  for (leadSuit = 0; leadSuit < 4; leadSuit++) {
+    bool candidatesReady = false;
+    for (ListItem* lead = suitTail[leadSuit].prev; lead != &suitHead[leadSuit]; lead = lead->prev) {
+      // Only the top card of each of the leader's runs is tried.
+      if (lead->owner != order[0] || lead->next->owner == order[0]) continue;
+      leadRank = lead->rank;
+      if (!candidatesReady) {
+        find_suitable_cards();
+        candidatesReady = true;
+      }
+      play(lead);
+      int second = a + 2;
+      for (unsigned i = 0; i < unsigned(count2); i++) {
+        card2 = cand2[i];
+        play(card2);
+        int third = a;
+        for (unsigned j = 0; j < unsigned(count3); j++) {
+          card3 = cand3[j];
+          play(card3);
+          const int fourth = fourthHand<false>(a);
+          unplay(card3);
+          if (third < fourth) {
+            third = fourth;
+            break;
+          }
+        }
+        unplay(card2);
+        if (third < second) {
+          second = third;
+          break;
+        }
+      }
+      unplay(lead);
+      if (second > a) {
+        bestRank = char(leadRank);
+        bestSuit = char(leadSuit);
+        return a + 2;
+      }
+    }
+  }
+  return a;
+}
+
+int Position::fg1(int a, ListItem* leadCard) {
+  leadSuit = leadCard->suit;
+  leadRank = leadCard->rank;
+  relink(leadCard);
+  find_suitable_cards();
+  unlink(leadCard);
+  bestSuit = char(cand2[bestIndex]->suit);
+  bestRank = char(cand2[bestIndex]->rank);
+  if (!child) return -LastTrickValue();
+
+  const int leaderBound = -a - 2;
+  int second = leaderBound + 2;
+  for (unsigned i = unsigned(bestIndex); i < unsigned(count2); i++) {
+    card2 = cand2[i];
+    play(card2);
+    int third = leaderBound;
+    for (unsigned j = 0; j < unsigned(count3); j++) {
+      card3 = cand3[j];
+      play(card3);
+      const int fourth = fourthHand<false>(leaderBound);
+      unplay(card3);
+      if (third < fourth) {
+        third = fourth;
+        break;
+      }
+    }
+    unplay(card2);
+    if (third < second) {
+      second = third;
+      bestSuit = char(card2->suit);
+      bestRank = char(card2->rank);
+      bestIndex = int(i);
+      break;
+    }
+  }
+  return -second;
+}
+
+int Position::fg2(int a, ListItem* leadCard, ListItem* secondCard) {
+  leadSuit = leadCard->suit;
+  leadRank = leadCard->rank;
+  relink(leadCard);
+  relink(secondCard);
+  find_suitable_cards();
+  unlink(leadCard);
+  unlink(secondCard);
+  bestSuit = char(cand3[0]->suit);
+  bestRank = char(cand3[0]->rank);
+  card2 = secondCard;
+  if (!child) return LastTrickValue();
+
+  for (unsigned j = 0; j < unsigned(count3); j++) {
+    card3 = cand3[j];
+    play(card3);
+    const int fourth = fourthHand<false>(a);
+    unplay(card3);
+    if (a < fourth) {
+      bestSuit = char(card3->suit);
+      bestRank = char(card3->rank);
+      return fourth;
+    }
+  }
+  return a;
+}
+
+int Position::fg3(int a, ListItem* leadCard, ListItem* secondCard, ListItem* thirdCard) {
+  leadSuit = leadCard->suit;
+  leadRank = leadCard->rank;
+  relink(leadCard);
+  relink(secondCard);
+  relink(thirdCard);
+  find_suitable_cards();
+  unlink(leadCard);
+  unlink(secondCard);
+  unlink(thirdCard);
+  bestSuit = char(cand4[0]->suit);
+  bestRank = char(cand4[0]->rank);
+  card2 = secondCard;
+  card3 = thirdCard;
+  if (!child) return -LastTrickValue();
+  return -fourthHand<true>(-a - 2);
+}
+
+// Tries one lead card of the trick search; returns its value (a or a + 2).
+inline int Position::searchLead(ListItem* lead, int a, bool computeCandidates) {
+  leadRank = lead->rank;
+  if (computeCandidates) find_suitable_cards();
+  play(lead);
+  int leadValue = a + 2;
+  for (unsigned i = 0; i < unsigned(count2); i++) {
+    card2 = cand2[i];
+    play(card2);
+    int secondValue = a;
+    for (unsigned j = 0; j < unsigned(count3); j++) {
+      card3 = cand3[j];
+      play(card3);
+      const int thirdValue = fourthHand<false>(a);
+      unplay(card3);
+      if (secondValue < thirdValue) {
+        secondValue = thirdValue;
+        break;
+      }
+    }
+    unplay(card2);
+    if (secondValue < leadValue) {
+      leadValue = secondValue;
+      break;
+    }
+  }
+  unplay(lead);
+  return leadValue;
+}
+
+int Position::g(int a) {
+  nodeCount++;
+  for (int suit = 0; suit < 4; suit++) key[suit] = patternKey[playedMask[suit]];
+  const int me = order[0];
+  ListItem* resume[4];
+
+  // First pass: the highest card of each suit.
+  for (leadSuit = 0; leadSuit < 4; leadSuit++) {
+    ListItem* head = &suitHead[leadSuit];
+    ListItem* lead = suitTail[leadSuit].prev;
+    while (lead != head && lead->owner != me) lead = lead->prev;
+    if (lead == head) {
+      resume[leadSuit] = head;
+      continue;
+    }
+    const int value = searchLead(lead, a, true);
+    if (value > a) {
+      storeBound(*this, value, 1);
+      return value;
+    }
+    ListItem* stop = lead->prev;
+    while (stop != head && stop->owner == me) stop = stop->prev;
+    resume[leadSuit] = stop == head ? head : stop->prev;
+  }
+
+  // Second pass: the remaining cards, top of each run only.
+  for (leadSuit = 0; leadSuit < 4; leadSuit++) {
+    ListItem* head = &suitHead[leadSuit];
+    bool needCandidates = true;
+    ListItem* lead = resume[leadSuit];
+    while (lead != head) {
+      if (lead->owner != me) {
+        lead = lead->prev;
+        continue;
+      }
+      const int value = searchLead(lead, a, needCandidates);
+      needCandidates = false;
+      if (value > a) {
+        storeBound(*this, value, 1);
+        return value;
+      }
+      lead = lead->prev;
+      while (lead != head && lead->owner == me) lead = lead->prev;
+    }
+  }
+  storeBound(*this, a, 0);
+  return a;
+}
