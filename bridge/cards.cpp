@@ -17,6 +17,7 @@ int Position::lastPlayer;
 int Position::lastTrick[4];
 int Position::leader;
 uint32_t Position::nodeCount;
+uint64_t Position::nodesAllSolves;
 uint32_t Position::hashFill;
 int Position::lastDeal[52];
 Position::ListItem Position::suitHead[4];

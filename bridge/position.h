@@ -132,6 +132,7 @@ class Position {
   static int lastTrick[4];
   static int leader;
   static uint32_t nodeCount;
+  static uint64_t nodesAllSolves;  // running total over every solve of the process, for the bench
   static uint32_t hashFill;
   static int lastDeal[52];
   static ListItem suitHead[4];

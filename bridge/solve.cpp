@@ -134,6 +134,7 @@ bool Position::solveposition(const int* cards, char trumpStrain) {
   bestRank = char(capturedRank);
   const clock_t end = clock();
   solveTime = double(end - start) / CLOCKS_PER_SEC;
+  nodesAllSolves += nodeCount;
 
   if (eastWestToMove) {
     tricksEW = int16_t(low);
