@@ -2,7 +2,7 @@
 #include "bridge/position.h"
 
 int Position::estimation[52];
-uint16_t* Position::suitTables[11];
+const uint16_t* Position::suitTables[11];
 int Position::lowGap[8192];
 int Position::maskOrder[4096];
 char Position::trump;
@@ -26,6 +26,9 @@ Position::ListItem Position::cardItems[4][13];
 int Position::rotation[79];
 int Position::bestIndex;
 Position::HashBucket* Position::hashTable;
+uint8_t* Position::hashReplace;
+uint32_t Position::usedEntries;
+bool Position::hashDirty;
 uint32_t Position::hashSize;
 uint8_t Position::beats[800 * 1024];
 int Position::patternLength[4 * 8192];

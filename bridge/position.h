@@ -21,6 +21,8 @@ class Position {
     ListItem() {}
   };
 
+  // key[0] is kept complemented, so that memory fresh from the system (all
+  // zero) reads as empty, key[0] = -1, without being written first.
   struct HashEntry {
     uint16_t check;  // upper half of key[3]
     int8_t value;
@@ -28,9 +30,9 @@ class Position {
     int32_t key[3];
   };
 
-  struct HashBucket {
+  // Exactly one cache line; the replacement counters live in hashReplace.
+  struct alignas(64) HashBucket {
     HashEntry entry[4];
-    int32_t replace;  // slot the next store overwrites
   };
 
   // --- search frame --------------------------------------------------------
@@ -99,7 +101,8 @@ class Position {
   static void storeBound(const Position& frame, int value, int lowerFlag);
   // Returns a, a + 2, or 100 when no entry decides.
   static int probeBound(const Position& frame, int a);
-  static uint32_t countUsedEntries();
+  static uint32_t countUsedEntries() { return usedEntries; }
+  static int32_t storedKey0(const HashEntry& e) { return ~e.key[0]; }
 
   static inline uint16_t cardCode(int suit, int rank) { return uint16_t(suit << 8 | rank); }
   static inline uint16_t cardCode(const ListItem* card) { return cardCode(card->suit, card->rank); }
@@ -117,7 +120,7 @@ class Position {
 
   // --- static solver state -------------------------------------------------
   static int estimation[52];
-  static uint16_t* suitTables[11];
+  static const uint16_t* suitTables[11];
   static int lowGap[8192];
   static int maskOrder[4096];
   static char trump;
@@ -141,6 +144,9 @@ class Position {
   static int rotation[79];
   static int bestIndex;
   static HashBucket* hashTable;
+  static uint8_t* hashReplace;  // per bucket: the slot (0..3) the next store overwrites
+  static uint32_t usedEntries;  // entries in use, kept up to date by every store
+  static bool hashDirty;        // something was stored since the table was last cleared
   static uint32_t hashSize;
   static uint8_t beats[800 * 1024];
   // Pattern tables, flat: index suit * 8192 + mask, i.e. playedMask[suit].
@@ -157,6 +163,7 @@ class Position {
   void prepareChild(int winner);
   template <bool kRecordBest>
   int fourthHand(int a);
+  void prefetchReplies() const;
   int searchLead(ListItem* lead, int a, bool computeCandidates);
   bool sureTrick() const;
   int trumpTests(int a);

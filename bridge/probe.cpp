@@ -10,23 +10,27 @@ uint32_t Position::hashIndex(const Position& frame) {
 }
 
 void Position::storeBound(const Position& frame, int value, int lowerFlag) {
-  HashBucket& bucket = hashTable[hashIndex(frame)];
-  HashEntry& e = bucket.entry[bucket.replace];
-  e.key[0] = frame.key[0];
+  const uint32_t index = hashIndex(frame);
+  uint8_t& replace = hashReplace[index];
+  HashEntry& e = hashTable[index].entry[replace];
+  if (e.key[0] == 0) usedEntries++;
+  hashDirty = true;
+  e.key[0] = ~frame.key[0];
   e.key[1] = frame.key[1];
   e.key[2] = frame.key[2];
   e.check = uint16_t(uint32_t(frame.key[3]) >> 16);
   e.value = int8_t(value);
   e.lower = uint8_t(lowerFlag);
-  bucket.replace = bucket.replace == 3 ? 0 : bucket.replace + 1;
+  replace = replace == 3 ? 0 : replace + 1;
 }
 
 int Position::probeBound(const Position& frame, int a) {
   const HashBucket& bucket = hashTable[hashIndex(frame)];
+  const int32_t key0 = ~frame.key[0];
   const uint16_t check = uint16_t(uint32_t(frame.key[3]) >> 16);
   for (int slot = 0; slot < 4; slot++) {
     const HashEntry& e = bucket.entry[slot];
-    if (e.key[0] != frame.key[0] || e.key[1] != frame.key[1] || e.key[2] != frame.key[2] ||
+    if (e.key[0] != key0 || e.key[1] != frame.key[1] || e.key[2] != frame.key[2] ||
         e.check != check)
       continue;
     if (e.lower) {
@@ -36,21 +40,6 @@ int Position::probeBound(const Position& frame, int a) {
     }
   }
   return 100;
-}
-
-void Position::clearHashTable() {
-  for (uint32_t b = 0; b < hashSize; b++) {
-    hashTable[b].replace = 0;
-    for (int slot = 0; slot < 4; slot++) hashTable[b].entry[slot].key[0] = -1;
-  }
-}
-
-uint32_t Position::countUsedEntries() {
-  uint32_t used = 0;
-  for (uint32_t b = 0; b < hashSize; b++)
-    for (int slot = 0; slot < 4; slot++)
-      if (hashTable[b].entry[slot].key[0] != -1) used++;
-  return used;
 }
 
 // Tricks the side on lead cashes at once in notrump, from the suit tables.

@@ -44,12 +44,47 @@ inline void Position::prepareChild(int winner) {
   }
 }
 
+// Starts loading the table buckets that the probes of the fourth player's
+// replies will read, so that their memory latencies overlap. Only a hint:
+// nothing of the search depends on it.
+inline void Position::prefetchReplies() const {
+  if (!child->child) return;
+  const uint16_t lead = cardCode(leadSuit, leadRank);
+  const uint16_t c2 = cardCode(card2), c3 = cardCode(card3);
+  for (int k = 0; k < count4; k++) {
+    const ListItem* reply = cand4[k];
+    const uint16_t c4 = cardCode(reply);
+    int winner;
+    if (beatsOf(lead, c2)) {
+      if (beatsOf(lead, c3))
+        winner = beatsOf(lead, c4) ? 0 : 3;
+      else
+        winner = beatsOf(c3, c4) ? 2 : 3;
+    } else if (beatsOf(c2, c3)) {
+      winner = beatsOf(c2, c4) ? 1 : 3;
+    } else {
+      winner = beatsOf(c3, c4) ? 2 : 3;
+    }
+    int keys[4];
+    for (int suit = 0; suit < 4; suit++) {
+      int mask = playedMask[suit];
+      if (suit == reply->suit) mask ^= 1 << reply->rank;
+      keys[suit] = patternKey[mask];
+    }
+    uint32_t h = uint32_t(keys[0]) * uint32_t(keys[1]) + uint32_t(keys[2]);
+    h ^= uint32_t(keys[3]) & 0xFFFF;
+    h ^= uint32_t(int(order[winner])) << 20;
+    __builtin_prefetch(&hashTable[h & 0x3FFFFF]);
+  }
+}
+
 // The fourth player's replies with the lead, second and third cards in place:
 // every reply is probed first, and only the undecided ones are searched, and
 // only when no probed reply already refuted. a is in the leader's units.
 // Returns a + 2 when nothing refuted, else the refuting value.
 template <bool kRecordBest>
 inline int Position::fourthHand(int a) {
+  prefetchReplies();
   uint8_t undecided[13];
   std::memset(undecided, 1, sizeof undecided);
   int third = a + 2;

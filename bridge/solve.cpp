@@ -88,7 +88,7 @@ bool Position::solveposition(const int* cards, char trumpStrain) {
     tricksNS = 0;
     tricksEW = 0;
     solveTime = 0.0;
-    hashFill = countUsedEntries() / 4;
+    hashFill = usedEntries / 4;
     return false;
   }
 
@@ -143,6 +143,6 @@ bool Position::solveposition(const int* cards, char trumpStrain) {
     tricksNS = int16_t(low);
     tricksEW = int16_t(t - low);
   }
-  hashFill = countUsedEntries() / 4;
+  hashFill = usedEntries / 4;
   return true;
 }

@@ -1,27 +1,17 @@
 // Start-up tables (transposition-table storage, notrump suit tables, mask
 // helpers) and the per-deal tables rebuilt by every solve.
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "bridge/position.h"
 
+// All ten suit tables, 1,398,100 entries, made at build time.
+extern "C" const uint16_t suitTableData[];
+
 namespace {
-
-// Removes the card at position p (0 = highest) from a two-bit owner pattern;
-// the lower cards move up one position.
-uint32_t removeAt(uint32_t pattern, int p) {
-  uint32_t low = pattern & ((1u << (2 * p)) - 1);
-  uint32_t high = pattern >> (2 * p + 2);
-  return low | (high << (2 * p));
-}
-
-// Position of the lowest card (highest position) that owner holds.
-int lowestCardOf(uint32_t pattern, int cardsLeft, int owner) {
-  for (int p = cardsLeft - 1; p >= 0; p--)
-    if (int((pattern >> (2 * p)) & 3) == owner) return p;
-  return -1;
-}
 
 void fillMaskOrder(int* out, int& index, int depth, int below, int mask) {
   if (depth == 0) {
@@ -34,75 +24,60 @@ void fillMaskOrder(int* out, int& index, int depth, int below, int mask) {
 
 }  // namespace
 
-// Plays one suit out for as long as the side on lead holds the top card.
-uint16_t Position::simulateSuit(int cardsLeft, uint32_t owners) {
-  int count[4] = {0, 0, 0, 0};
-  for (int k = 0; k < cardsLeft; k++) count[(owners >> (2 * k)) & 3]++;
-  uint32_t pattern = owners;
-  int shared = 0, leaderEntry = 0, partnerEntry = 0, leaderTricks = 0, partnerTricks = 0;
-  bool drop = false;
-  while (cardsLeft > 0) {
-    int w = int(pattern & 3);
-    if (w == 1 || w == 3) break;
-    count[w]--;
-    cardsLeft--;
-    pattern >>= 2;
-    int q = w ^ 2;
-    if (count[q] > 0) {
-      if (w == 0)
-        leaderEntry = 1;
-      else
-        partnerEntry = 1;
-      if (drop) {
-        drop = false;
-        if (q == 0)
-          leaderEntry = 0;
-        else
-          partnerEntry = 0;
-      }
-      pattern = removeAt(pattern, lowestCardOf(pattern, cardsLeft, q));
-      count[q]--;
-      cardsLeft--;
-      shared++;
-    } else if (w == 0) {
-      leaderTricks++;
-    } else {
-      partnerTricks++;
-    }
-    for (int opponent = 1; opponent <= 3; opponent += 2) {
-      if (count[opponent] == 0) continue;
-      int p = lowestCardOf(pattern, cardsLeft, opponent);
-      pattern = removeAt(pattern, p);
-      count[opponent]--;
-      cardsLeft--;
-      if (p == 0) drop = true;
-    }
+namespace {
+
+const size_t kTableBytes = sizeof(Position::HashBucket) * size_t(4194304);
+const size_t kReplaceBytes = size_t(4194304);
+
+// Anonymous memory comes zeroed from the system and is faulted in only where
+// it is touched, so a small search never pays for the whole table.
+void* mapZeroed(size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void releaseTable() {
+  if (Position::hashTable) munmap(Position::hashTable, kTableBytes);
+  if (Position::hashReplace) munmap(Position::hashReplace, kReplaceBytes);
+  Position::hashTable = nullptr;
+  Position::hashReplace = nullptr;
+}
+
+}  // namespace
+
+// Zeroed memory is an empty table: every key[0] reads as -1 and every
+// replacement counter as 0. A table that was written to is handed back to the
+// system, which gives zeroed pages again where the next search touches it.
+void Position::clearHashTable() {
+  if (hashDirty) {
+    madvise(hashTable, kTableBytes, MADV_DONTNEED);
+    madvise(hashReplace, kReplaceBytes, MADV_DONTNEED);
   }
-  return uint16_t(shared | leaderEntry << 4 | partnerEntry << 5 | leaderTricks << 8 |
-                  partnerTricks << 12);
+  hashDirty = false;
+  usedEntries = 0;
+  madvise(hashTable, kTableBytes, MADV_HUGEPAGE);
 }
 
 bool Position::AllocateTables() {
   trump = 4;
-  if (hashTable) {
-    std::free(hashTable);
-    hashTable = nullptr;
-  }
+  releaseTable();
   hashSize = 4194304;
-  hashTable = static_cast<HashBucket*>(std::malloc(sizeof(HashBucket) * size_t(hashSize)));
-  if (!hashTable) {
+  hashTable = static_cast<HashBucket*>(mapZeroed(kTableBytes));
+  hashReplace = static_cast<uint8_t*>(mapZeroed(kReplaceBytes));
+  if (!hashTable || !hashReplace) {
+    releaseTable();
     std::printf("couldn't allocate memory151\n");
     return false;
   }
+  hashDirty = false;
+  usedEntries = 0;
+  // The suit tables are linked into the program, one after the other from one
+  // card up; their pages are read in only where the probe looks.
+  const uint16_t* table = suitTableData;
   for (int n = 1; n <= 10; n++) {
-    uint32_t entries = 1u << (2 * n);
-    suitTables[n] = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * entries));
-    if (!suitTables[n]) {
-      // Without every table the notrump bound would read missing memory.
-      std::printf("Position::AllocateTables() Allocation Error\n");
-      return false;
-    }
-    for (uint32_t i = 0; i < entries; i++) suitTables[n][i] = simulateSuit(n, i);
+    suitTables[n] = table;
+    table += size_t(1) << (2 * n);
   }
   for (int x = 0; x < 8192; x++) {
     int bit = 0;
@@ -117,14 +92,8 @@ bool Position::AllocateTables() {
 }
 
 void Position::FreeTables() {
-  if (hashTable) {
-    std::free(hashTable);
-    hashTable = nullptr;
-  }
-  for (int n = 1; n <= 10; n++) {
-    std::free(suitTables[n]);
-    suitTables[n] = nullptr;
-  }
+  releaseTable();
+  for (int n = 1; n <= 10; n++) suitTables[n] = nullptr;
 }
 
 void Position::buildBeats() {
