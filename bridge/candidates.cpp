@@ -27,21 +27,17 @@ void Position::find_suitable_cards() {
   // Void followers: slot v (0..2) is the second, third or fourth player.
   ListItem** list[3] = {cand2, cand3, cand4};
   int* count[3] = {&count2, &count3, &count4};
-  int voidPlayer[3];
   int front[3] = {0, 0, 0};
-  for (int v = 0; v < 3; v++) voidPlayer[v] = (follow & (1 << v)) ? -1 : order[v + 1];
-  auto slotOf = [&](int owner) {
-    for (int v = 0; v < 3; v++)
-      if (voidPlayer[v] == owner) return v;
-    return -1;
-  };
+  int slotOfOwner[4] = {-1, -1, -1, -1};  // by player: his slot when void, else -1
+  for (int v = 0; v < 3; v++)
+    if (!(follow & (1 << v))) slotOfOwner[int(order[v + 1])] = v;
 
   if (trump != 4) {
     const ListItem* tail = &suitTail[int(trump)];
     cur = suitHead[int(trump)].next;
     while (cur != tail) {
       const int owner = cur->owner;
-      const int v = slotOf(owner);
+      const int v = slotOfOwner[owner];
       if (v < 0) {
         cur = cur->next;
         continue;
@@ -59,7 +55,7 @@ void Position::find_suitable_cards() {
     cur = suitHead[s].next;
     while (cur != tail) {
       const int owner = cur->owner;
-      const int v = slotOf(owner);
+      const int v = slotOfOwner[owner];
       if (v < 0) {
         cur = cur->next;
         continue;

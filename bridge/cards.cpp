@@ -26,7 +26,6 @@ Position::ListItem Position::cardItems[4][13];
 int Position::rotation[79];
 int Position::bestIndex;
 Position::HashBucket* Position::hashTable;
-uint8_t* Position::hashReplace;
 uint32_t Position::usedEntries;
 bool Position::hashDirty;
 uint32_t Position::hashSize;

@@ -26,11 +26,13 @@ class Position {
   struct HashEntry {
     uint16_t check;  // upper half of key[3]
     int8_t value;
-    uint8_t lower;  // 1: value is a lower bound, 0: an upper bound
+    // Bit 0: 1 when value is a lower bound, 0 for an upper bound. In slot 0,
+    // bits 1-2 also hold the bucket's replacement index, so that a bucket
+    // with its counter is exactly one cache line.
+    uint8_t lower;
     int32_t key[3];
   };
 
-  // Exactly one cache line; the replacement counters live in hashReplace.
   struct alignas(64) HashBucket {
     HashEntry entry[4];
   };
@@ -103,6 +105,8 @@ class Position {
   static int probeBound(const Position& frame, int a);
   static uint32_t countUsedEntries() { return usedEntries; }
   static int32_t storedKey0(const HashEntry& e) { return ~e.key[0]; }
+  // The slot (0..3) that the next store into the bucket overwrites.
+  static int replaceSlot(const HashBucket& b) { return (b.entry[0].lower >> 1) & 3; }
 
   static inline uint16_t cardCode(int suit, int rank) { return uint16_t(suit << 8 | rank); }
   static inline uint16_t cardCode(const ListItem* card) { return cardCode(card->suit, card->rank); }
@@ -144,7 +148,6 @@ class Position {
   static int rotation[79];
   static int bestIndex;
   static HashBucket* hashTable;
-  static uint8_t* hashReplace;  // per bucket: the slot (0..3) the next store overwrites
   static uint32_t usedEntries;  // entries in use, kept up to date by every store
   static bool hashDirty;        // something was stored since the table was last cleared
   static uint32_t hashSize;

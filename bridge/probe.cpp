@@ -10,9 +10,9 @@ uint32_t Position::hashIndex(const Position& frame) {
 }
 
 void Position::storeBound(const Position& frame, int value, int lowerFlag) {
-  const uint32_t index = hashIndex(frame);
-  uint8_t& replace = hashReplace[index];
-  HashEntry& e = hashTable[index].entry[replace];
+  HashBucket& bucket = hashTable[hashIndex(frame)];
+  const int replace = replaceSlot(bucket);
+  HashEntry& e = bucket.entry[replace];
   if (e.key[0] == 0) usedEntries++;
   hashDirty = true;
   e.key[0] = ~frame.key[0];
@@ -20,8 +20,9 @@ void Position::storeBound(const Position& frame, int value, int lowerFlag) {
   e.key[2] = frame.key[2];
   e.check = uint16_t(uint32_t(frame.key[3]) >> 16);
   e.value = int8_t(value);
-  e.lower = uint8_t(lowerFlag);
-  replace = replace == 3 ? 0 : replace + 1;
+  e.lower = uint8_t((e.lower & ~1) | lowerFlag);
+  const int next = replace == 3 ? 0 : replace + 1;
+  bucket.entry[0].lower = uint8_t((bucket.entry[0].lower & 1) | next << 1);
 }
 
 int Position::probeBound(const Position& frame, int a) {
@@ -33,7 +34,7 @@ int Position::probeBound(const Position& frame, int a) {
     if (e.key[0] != key0 || e.key[1] != frame.key[1] || e.key[2] != frame.key[2] ||
         e.check != check)
       continue;
-    if (e.lower) {
+    if (e.lower & 1) {
       if (e.value > a) return a + 2;
     } else if (e.value <= a) {
       return a;

@@ -293,6 +293,10 @@ inline int Position::searchLead(ListItem* lead, int a, bool computeCandidates) {
 int Position::g(int a) {
   nodeCount++;
   for (int suit = 0; suit < 4; suit++) key[suit] = patternKey[playedMask[suit]];
+  {
+    // The store on the way out reads this bucket: start loading it early.
+    __builtin_prefetch(&hashTable[hashIndex(*this)]);
+  }
   const int me = order[0];
   ListItem* resume[4];
 

@@ -27,7 +27,6 @@ void fillMaskOrder(int* out, int& index, int depth, int below, int mask) {
 namespace {
 
 const size_t kTableBytes = sizeof(Position::HashBucket) * size_t(4194304);
-const size_t kReplaceBytes = size_t(4194304);
 
 // Anonymous memory comes zeroed from the system and is faulted in only where
 // it is touched, so a small search never pays for the whole table.
@@ -39,9 +38,7 @@ void* mapZeroed(size_t bytes) {
 
 void releaseTable() {
   if (Position::hashTable) munmap(Position::hashTable, kTableBytes);
-  if (Position::hashReplace) munmap(Position::hashReplace, kReplaceBytes);
   Position::hashTable = nullptr;
-  Position::hashReplace = nullptr;
 }
 
 }  // namespace
@@ -50,10 +47,7 @@ void releaseTable() {
 // replacement counter as 0. A table that was written to is handed back to the
 // system, which gives zeroed pages again where the next search touches it.
 void Position::clearHashTable() {
-  if (hashDirty) {
-    madvise(hashTable, kTableBytes, MADV_DONTNEED);
-    madvise(hashReplace, kReplaceBytes, MADV_DONTNEED);
-  }
+  if (hashDirty) madvise(hashTable, kTableBytes, MADV_DONTNEED);
   hashDirty = false;
   usedEntries = 0;
   madvise(hashTable, kTableBytes, MADV_HUGEPAGE);
@@ -64,8 +58,7 @@ bool Position::AllocateTables() {
   releaseTable();
   hashSize = 4194304;
   hashTable = static_cast<HashBucket*>(mapZeroed(kTableBytes));
-  hashReplace = static_cast<uint8_t*>(mapZeroed(kReplaceBytes));
-  if (!hashTable || !hashReplace) {
+  if (!hashTable) {
     releaseTable();
     std::printf("couldn't allocate memory151\n");
     return false;

@@ -64,13 +64,13 @@ TEST_F(HashTable, SlotsAreReplacedInTurn) {
     Position::storeBound(frameWithKeys(5 * (k + 1), 7, 35 - 35 * (k + 1), 0, 0), 1, 1);
   }
   const Position::HashBucket& bucket = Position::hashTable[index];
-  EXPECT_EQ(Position::hashReplace[index], 1);
+  EXPECT_EQ(Position::replaceSlot(bucket), 1);
   EXPECT_EQ(Position::storedKey0(bucket.entry[0]), 25);  // the fifth store overwrote slot 0
   EXPECT_EQ(Position::storedKey0(bucket.entry[1]), 10);
   EXPECT_EQ(Position::storedKey0(bucket.entry[3]), 20);
   EXPECT_EQ(Position::countUsedEntries(), 4u);
   Position::clearHashTable();
-  EXPECT_EQ(Position::hashReplace[index], 0);
+  EXPECT_EQ(Position::replaceSlot(Position::hashTable[index]), 0);
   EXPECT_EQ(Position::countUsedEntries(), 0u);
   for (const Position::HashEntry& e : Position::hashTable[index].entry)
     EXPECT_EQ(Position::storedKey0(e), -1);
