@@ -98,7 +98,7 @@ class Position {
   static void buildBeats();
   static void buildPatterns();
   static void buildRotation(int trickLeader, Position* root);
-  static void clearHashTable();
+  static void clearHashTable(bool wholeTableExpected = false);
   static uint32_t hashIndex(const Position& frame);
   static void storeBound(const Position& frame, int value, int lowerFlag);
   // Returns a, a + 2, or 100 when no entry decides.

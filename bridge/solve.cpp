@@ -43,7 +43,9 @@ bool Position::solveposition(const int* cards, char trumpStrain) {
     }
   }
   if (newDeal || changed) {
-    clearHashTable();
+    int cardsInPlay = 0;
+    for (int i = 0; i < 52; i++) cardsInPlay += cards[i] >= 1 && cards[i] <= 8;
+    clearHashTable(cardsInPlay > 48);
     trump = trumpStrain;
     newDeal = 0;
   }

@@ -44,13 +44,16 @@ void releaseTable() {
 }  // namespace
 
 // Zeroed memory is an empty table: every key[0] reads as -1 and every
-// replacement counter as 0. A table that was written to is handed back to the
+// replacement slot as 0. A table that was written to is handed back to the
 // system, which gives zeroed pages again where the next search touches it.
-void Position::clearHashTable() {
+// A full deal touches the whole table, and huge pages then save address
+// translations; smaller positions touch little of it and are better served
+// by small pages, which are cheaper to fault in.
+void Position::clearHashTable(bool wholeTableExpected) {
   if (hashDirty) madvise(hashTable, kTableBytes, MADV_DONTNEED);
   hashDirty = false;
   usedEntries = 0;
-  madvise(hashTable, kTableBytes, MADV_HUGEPAGE);
+  madvise(hashTable, kTableBytes, wholeTableExpected ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 }
 
 bool Position::AllocateTables() {
