@@ -158,6 +158,8 @@ int Position::gP(int a) {
   if (a + 2 <= -tricks) return a + 2;
   if (!child) return lastTrickScore();
   for (int suit = 0; suit < 4; suit++) key[suit] = patternKey[playedMask[suit]];
+  // Start loading the bucket now; the notrump bound is worked out meanwhile.
+  __builtin_prefetch(&hashTable[hashIndex(*this)]);
   if (trump == 4) {
     int x = quickTricks();
     if (x > tricks) x = tricks;
