@@ -125,6 +125,36 @@ inline int Position::fourthHand(int a) {
   return third;
 }
 
+// Tries one lead card against every reply; returns its value (a or a + 2).
+inline int Position::searchLead(ListItem* lead, int a, bool computeCandidates) {
+  leadRank = lead->rank;
+  if (computeCandidates) find_suitable_cards();
+  play(lead);
+  int leadValue = a + 2;
+  for (unsigned i = 0; i < unsigned(count2); i++) {
+    card2 = cand2[i];
+    play(card2);
+    int secondValue = a;
+    for (unsigned j = 0; j < unsigned(count3); j++) {
+      card3 = cand3[j];
+      play(card3);
+      const int thirdValue = fourthHand<false>(a);
+      unplay(card3);
+      if (secondValue < thirdValue) {
+        secondValue = thirdValue;
+        break;
+      }
+    }
+    unplay(card2);
+    if (secondValue < leadValue) {
+      leadValue = secondValue;
+      break;
+    }
+  }
+  unplay(lead);
+  return leadValue;
+}
+
 int Position::fg(int a) {
   for (leadSuit = 0; leadSuit < 4; leadSuit++)
     for (ListItem* c = suitTail[leadSuit].prev; c != &suitHead[leadSuit]; c = c->prev)
@@ -139,34 +169,9 @@ int Position::fg(int a) {
     for (ListItem* lead = suitTail[leadSuit].prev; lead != &suitHead[leadSuit]; lead = lead->prev) {
       // Only the top card of each of the leader's runs is tried.
       if (lead->owner != order[0] || lead->next->owner == order[0]) continue;
-      leadRank = lead->rank;
-      if (!candidatesReady) {
-        find_suitable_cards();
-        candidatesReady = true;
-      }
-      play(lead);
-      int second = a + 2;
-      for (unsigned i = 0; i < unsigned(count2); i++) {
-        card2 = cand2[i];
-        play(card2);
-        int third = a;
-        for (unsigned j = 0; j < unsigned(count3); j++) {
-          card3 = cand3[j];
-          play(card3);
-          const int fourth = fourthHand<false>(a);
-          unplay(card3);
-          if (third < fourth) {
-            third = fourth;
-            break;
-          }
-        }
-        unplay(card2);
-        if (third < second) {
-          second = third;
-          break;
-        }
-      }
-      unplay(lead);
+      // The followers' candidates depend only on the suit led: once per suit.
+      const int second = searchLead(lead, a, !candidatesReady);
+      candidatesReady = true;
       if (second > a) {
         bestRank = char(leadRank);
         bestSuit = char(leadSuit);
@@ -258,36 +263,6 @@ int Position::fg3(int a, ListItem* leadCard, ListItem* secondCard, ListItem* thi
   card3 = thirdCard;
   if (!child) return -LastTrickValue();
   return -fourthHand<true>(-a - 2);
-}
-
-// Tries one lead card of the trick search; returns its value (a or a + 2).
-inline int Position::searchLead(ListItem* lead, int a, bool computeCandidates) {
-  leadRank = lead->rank;
-  if (computeCandidates) find_suitable_cards();
-  play(lead);
-  int leadValue = a + 2;
-  for (unsigned i = 0; i < unsigned(count2); i++) {
-    card2 = cand2[i];
-    play(card2);
-    int secondValue = a;
-    for (unsigned j = 0; j < unsigned(count3); j++) {
-      card3 = cand3[j];
-      play(card3);
-      const int thirdValue = fourthHand<false>(a);
-      unplay(card3);
-      if (secondValue < thirdValue) {
-        secondValue = thirdValue;
-        break;
-      }
-    }
-    unplay(card2);
-    if (secondValue < leadValue) {
-      leadValue = secondValue;
-      break;
-    }
-  }
-  unplay(lead);
-  return leadValue;
 }
 
 int Position::g(int a) {
