@@ -165,8 +165,12 @@ int Position::gP(int a) {
     if (x > tricks) x = tricks;
     if (2 * x > tricks + a) return a + 2;
   }
-  const int stored = probeBound(*this, a);
-  if (stored != 100) return stored;
-  if (trump == 4) return 100;
-  return trumpTests(a);
+  // The trump tests and a stored bound are both true bounds of the score, so
+  // whichever decides first gives the same answer; the tests cost no memory
+  // access, the table does.
+  if (trump != 4) {
+    const int decided = trumpTests(a);
+    if (decided != 100) return decided;
+  }
+  return probeBound(*this, a);
 }
