@@ -103,12 +103,7 @@ int Position::LastTrickValue() {
 }
 
 int Position::WhoTake(unsigned short c1, unsigned short c2, unsigned short c3, unsigned short c4) {
-  if (beatsOf(c1, c2)) {
-    if (beatsOf(c1, c3)) return beatsOf(c1, c4) ? 0 : 3;
-    return beatsOf(c3, c4) ? 2 : 3;
-  }
-  if (beatsOf(c2, c3)) return beatsOf(c2, c4) ? 1 : 3;
-  return beatsOf(c3, c4) ? 2 : 3;
+  return winnerOf(c1, c2, c3, c4);
 }
 
 int Position::Est(unsigned short c1, unsigned short c2, unsigned short c3, unsigned short c4) {

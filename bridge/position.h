@@ -99,7 +99,15 @@ class Position {
   static void buildPatterns();
   static void buildRotation(int trickLeader, Position* root);
   static void clearHashTable(bool wholeTableExpected = false);
-  static uint32_t hashIndex(const Position& frame);
+  static uint32_t hashIndex(const Position& frame) {
+    return bucketIndex(frame.key, frame.order[0]);
+  }
+  static inline uint32_t bucketIndex(const int* keys, int leader) {
+    uint32_t h = uint32_t(keys[0]) * uint32_t(keys[1]) + uint32_t(keys[2]);
+    h ^= uint32_t(keys[3]) & 0xFFFF;
+    h ^= uint32_t(leader) << 20;
+    return h & 0x3FFFFF;
+  }
   static void storeBound(const Position& frame, int value, int lowerFlag);
   // Returns a, a + 2, or 100 when no entry decides.
   static int probeBound(const Position& frame, int a);
@@ -162,7 +170,7 @@ class Position {
 
  private:
   int lastTrickScore();
-  int winnerPosition() const;
+  static int winnerOf(uint16_t lead, uint16_t c2, uint16_t c3, uint16_t c4);
   void prepareChild(int winner);
   template <bool kRecordBest>
   int fourthHand(int a);

@@ -2,13 +2,6 @@
 // trump tests) and the transposition table behind it.
 #include "bridge/position.h"
 
-uint32_t Position::hashIndex(const Position& frame) {
-  uint32_t h = uint32_t(frame.key[0]) * uint32_t(frame.key[1]) + uint32_t(frame.key[2]);
-  h ^= uint32_t(frame.key[3]) & 0xFFFF;
-  h ^= uint32_t(int(frame.order[0])) << 20;
-  return h & 0x3FFFFF;
-}
-
 void Position::storeBound(const Position& frame, int value, int lowerFlag) {
   HashBucket& bucket = hashTable[hashIndex(frame)];
   const int replace = replaceSlot(bucket);

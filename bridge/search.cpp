@@ -23,9 +23,7 @@ inline bool undecidedValue(int value) { return value == 101 || value == -101; }
 }  // namespace
 
 // Position in the trick (0 = leader) of the card that wins it.
-inline int Position::winnerPosition() const {
-  const uint16_t lead = cardCode(leadSuit, leadRank);
-  const uint16_t c2 = cardCode(card2), c3 = cardCode(card3), c4 = cardCode(card4);
+int Position::winnerOf(uint16_t lead, uint16_t c2, uint16_t c3, uint16_t c4) {
   if (beatsOf(lead, c2)) {
     if (beatsOf(lead, c3)) return beatsOf(lead, c4) ? 0 : 3;
     return beatsOf(c3, c4) ? 2 : 3;
@@ -53,28 +51,14 @@ inline void Position::prefetchReplies() const {
   const uint16_t c2 = cardCode(card2), c3 = cardCode(card3);
   for (int k = 0; k < count4; k++) {
     const ListItem* reply = cand4[k];
-    const uint16_t c4 = cardCode(reply);
-    int winner;
-    if (beatsOf(lead, c2)) {
-      if (beatsOf(lead, c3))
-        winner = beatsOf(lead, c4) ? 0 : 3;
-      else
-        winner = beatsOf(c3, c4) ? 2 : 3;
-    } else if (beatsOf(c2, c3)) {
-      winner = beatsOf(c2, c4) ? 1 : 3;
-    } else {
-      winner = beatsOf(c3, c4) ? 2 : 3;
-    }
+    const int winner = winnerOf(lead, c2, c3, cardCode(reply));
     int keys[4];
     for (int suit = 0; suit < 4; suit++) {
       int mask = playedMask[suit];
       if (suit == reply->suit) mask ^= 1 << reply->rank;
       keys[suit] = patternKey[mask];
     }
-    uint32_t h = uint32_t(keys[0]) * uint32_t(keys[1]) + uint32_t(keys[2]);
-    h ^= uint32_t(keys[3]) & 0xFFFF;
-    h ^= uint32_t(int(order[winner])) << 20;
-    __builtin_prefetch(&hashTable[h & 0x3FFFFF]);
+    __builtin_prefetch(&hashTable[bucketIndex(keys, order[winner])]);
   }
 }
 
@@ -91,7 +75,8 @@ inline int Position::fourthHand(int a) {
   for (unsigned k = 0; k < unsigned(count4); k++) {
     card4 = cand4[k];
     play(card4);
-    const int winner = winnerPosition();
+    const int winner =
+        winnerOf(cardCode(leadSuit, leadRank), cardCode(card2), cardCode(card3), cardCode(card4));
     prepareChild(winner);
     const int value = (winner & 1) ? ~child->gP(~(a + 2)) : child->gP(a - 1) + 1;
     unplay(card4);
@@ -110,7 +95,8 @@ inline int Position::fourthHand(int a) {
     if (!undecided[k]) continue;
     card4 = cand4[k];
     play(card4);
-    const int winner = winnerPosition();
+    const int winner =
+        winnerOf(cardCode(leadSuit, leadRank), cardCode(card2), cardCode(card3), cardCode(card4));
     prepareChild(winner);
     const int value = (winner & 1) ? ~child->g(~(a + 2)) : child->g(a - 1) + 1;
     unplay(card4);
