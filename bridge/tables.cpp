@@ -2,9 +2,11 @@
 // helpers) and the per-deal tables rebuilt by every solve.
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "bridge/position.h"
 
@@ -36,7 +38,46 @@ void* mapZeroed(size_t bytes) {
   return p == MAP_FAILED ? nullptr : p;
 }
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// A full deal's search stores all over the table, so every page of it is
+// faulted in sooner or later. A second thread faults them in ahead, in large
+// batches, while the search runs; the search only faults the pages it reaches
+// first. It works in small chunks so that a stop is seen at once.
+std::atomic<bool> stopPopulating{false};
+
+void stopThread(std::thread& thread) {
+  if (!thread.joinable()) return;
+  stopPopulating.store(true, std::memory_order_relaxed);
+  thread.join();
+}
+
+// Stopped at exit too, for programs that never free the tables.
+struct Populator {
+  std::thread thread;
+  ~Populator() { stopThread(thread); }
+} populatorThread;
+std::thread& populator = populatorThread.thread;
+
+void stopPopulator() { stopThread(populator); }
+
+void startPopulator(char* base, size_t bytes) {
+  stopPopulator();
+  stopPopulating.store(false, std::memory_order_relaxed);
+  populator = std::thread([base, bytes] {
+    const size_t chunk = size_t(1) << 20;
+    for (size_t offset = 0; offset < bytes; offset += chunk) {
+      if (stopPopulating.load(std::memory_order_relaxed)) return;
+      // Kernels before 5.14 refuse; the search then faults the pages itself.
+      if (madvise(base + offset, chunk, MADV_POPULATE_WRITE) != 0) return;
+    }
+  });
+}
+
 void releaseTable() {
+  stopPopulator();
   if (Position::hashTable) munmap(Position::hashTable, kTableBytes);
   Position::hashTable = nullptr;
 }
@@ -46,14 +87,17 @@ void releaseTable() {
 // Zeroed memory is an empty table: every key[0] reads as -1 and every
 // replacement slot as 0. A table that was written to is handed back to the
 // system, which gives zeroed pages again where the next search touches it.
-// A full deal touches the whole table, and huge pages then save address
-// translations; smaller positions touch little of it and are better served
-// by small pages, which are cheaper to fault in.
+// Small pages throughout: huge pages save address translations, but on a
+// virtual machine whose host takes free memory back they are slow to fault
+// in (measured 0.3 to 0.7 s for the table against about 0.12 s for small
+// pages), and a web server's requests mostly come after such a pause.
 void Position::clearHashTable(bool wholeTableExpected) {
+  stopPopulator();
   if (hashDirty) madvise(hashTable, kTableBytes, MADV_DONTNEED);
   hashDirty = false;
   usedEntries = 0;
-  madvise(hashTable, kTableBytes, wholeTableExpected ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+  madvise(hashTable, kTableBytes, MADV_NOHUGEPAGE);
+  if (wholeTableExpected) startPopulator(reinterpret_cast<char*>(hashTable), kTableBytes);
 }
 
 bool Position::AllocateTables() {
