@@ -6,7 +6,10 @@
 // as a web server would, one process per request: the fixed cost (a
 // one-trick ending), endings of growing size, and every full deal, with time
 // and peak memory. Given several CGI executables (--cgi, repeatable; an old
-// build, say) it times them side by side in the same run.
+// build, say) it times them side by side in the same run. --pause S waits S
+// seconds before each full-deal request, as between a web user's requests:
+// a virtual machine's host may take freed memory back meanwhile, and
+// faulting it in again is then part of what a request costs.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
   std::string endingsFile = BENCH_DIR "/endings.txt";
   std::vector<std::string> cgis;
   int repeat = 1;
+  double pause = 0;
   bool inProcess = true;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
@@ -105,11 +109,14 @@ int main(int argc, char** argv) {
       positionsFile = argv[++i];
     } else if (arg == "--repeat" && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--pause" && i + 1 < argc) {
+      pause = std::max(0.0, std::atof(argv[++i]));
     } else if (arg == "--no-search") {
       inProcess = false;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--positions FILE] [--cgi PATH]... [--repeat N] [--no-search]\n",
+                   "usage: %s [--positions FILE] [--cgi PATH]... [--repeat N] [--pause SECONDS] "
+                   "[--no-search]\n",
                    argv[0]);
       return 2;
     }
@@ -184,7 +191,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
 
-  std::printf("\nfull deals as whole requests (median of %d): seconds per executable\n", repeat);
+  std::printf(
+      "\nfull deals as whole requests (median of %d, %.1f s pause before each): seconds per "
+      "executable\n",
+      repeat, pause);
   std::vector<std::vector<double>> full(k);
   for (size_t p = 0; p < deals.size(); p++) {
     std::printf("  %2zu:", p + 1);
@@ -192,6 +202,7 @@ int main(int argc, char** argv) {
       std::vector<double> times;
       bool ok = true;
       for (int r = 0; r < repeat; r++) {
+        if (pause > 0) usleep(useconds_t(pause * 1e6));
         const Run run = runCgi(cgis[c], deals[p]);
         ok = ok && run.ok;
         times.push_back(run.seconds);
