@@ -1,12 +1,12 @@
 // Start-up tables (transposition-table storage, notrump suit tables, mask
 // helpers) and the per-deal tables rebuilt by every solve.
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "bridge/position.h"
 
@@ -46,34 +46,45 @@ void* mapZeroed(size_t bytes) {
 // faulted in sooner or later. A second thread faults them in ahead, in large
 // batches, while the search runs; the search only faults the pages it reaches
 // first. It works in small chunks so that a stop is seen at once.
-std::atomic<bool> stopPopulating{false};
+// POSIX threads rather than std::thread: the program then needs no C++
+// runtime library loaded at start, which keeps a small request's cost low.
+struct Populator {
+  pthread_t thread;
+  bool running = false;
+  bool atExitRegistered = false;
+  char* base = nullptr;
+  size_t bytes = 0;
+  std::atomic<bool> stop{false};
+  void join() {
+    if (!running) return;
+    stop.store(true, std::memory_order_relaxed);
+    pthread_join(thread, nullptr);
+    running = false;
+  }
+} populator;
 
-void stopThread(std::thread& thread) {
-  if (!thread.joinable()) return;
-  stopPopulating.store(true, std::memory_order_relaxed);
-  thread.join();
+void joinAtExit() { populator.join(); }
+
+void* populate(void*) {
+  const size_t chunk = size_t(1) << 20;
+  for (size_t offset = 0; offset < populator.bytes; offset += chunk) {
+    if (populator.stop.load(std::memory_order_relaxed)) break;
+    // Kernels before 5.14 refuse; the search then faults the pages itself.
+    if (madvise(populator.base + offset, chunk, MADV_POPULATE_WRITE) != 0) break;
+  }
+  return nullptr;
 }
 
-// Stopped at exit too, for programs that never free the tables.
-struct Populator {
-  std::thread thread;
-  ~Populator() { stopThread(thread); }
-} populatorThread;
-std::thread& populator = populatorThread.thread;
-
-void stopPopulator() { stopThread(populator); }
+void stopPopulator() { populator.join(); }
 
 void startPopulator(char* base, size_t bytes) {
-  stopPopulator();
-  stopPopulating.store(false, std::memory_order_relaxed);
-  populator = std::thread([base, bytes] {
-    const size_t chunk = size_t(1) << 20;
-    for (size_t offset = 0; offset < bytes; offset += chunk) {
-      if (stopPopulating.load(std::memory_order_relaxed)) return;
-      // Kernels before 5.14 refuse; the search then faults the pages itself.
-      if (madvise(base + offset, chunk, MADV_POPULATE_WRITE) != 0) return;
-    }
-  });
+  // Joined at exit too, for programs that never free the tables.
+  if (!populator.atExitRegistered) populator.atExitRegistered = std::atexit(joinAtExit) == 0;
+  populator.join();
+  populator.base = base;
+  populator.bytes = bytes;
+  populator.stop.store(false, std::memory_order_relaxed);
+  populator.running = pthread_create(&populator.thread, nullptr, populate, nullptr) == 0;
 }
 
 void releaseTable() {
