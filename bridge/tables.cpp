@@ -35,7 +35,9 @@ const size_t kTableBytes = sizeof(Position::HashBucket) * size_t(4194304);
 void* mapZeroed(size_t bytes) {
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
+  if (p == MAP_FAILED) return nullptr;
+  madvise(p, bytes, MADV_NOHUGEPAGE);  // why: see clearHashTable
+  return p;
 }
 
 #ifndef MADV_POPULATE_WRITE
@@ -55,15 +57,14 @@ struct Populator {
   char* base = nullptr;
   size_t bytes = 0;
   std::atomic<bool> stop{false};
-  void join() {
-    if (!running) return;
-    stop.store(true, std::memory_order_relaxed);
-    pthread_join(thread, nullptr);
-    running = false;
-  }
 } populator;
 
-void joinAtExit() { populator.join(); }
+void stopPopulator() {
+  if (!populator.running) return;
+  populator.stop.store(true, std::memory_order_relaxed);
+  pthread_join(populator.thread, nullptr);
+  populator.running = false;
+}
 
 void* populate(void*) {
   const size_t chunk = size_t(1) << 20;
@@ -75,12 +76,10 @@ void* populate(void*) {
   return nullptr;
 }
 
-void stopPopulator() { populator.join(); }
-
+// Expects no populator running (stopPopulator first).
 void startPopulator(char* base, size_t bytes) {
-  // Joined at exit too, for programs that never free the tables.
-  if (!populator.atExitRegistered) populator.atExitRegistered = std::atexit(joinAtExit) == 0;
-  populator.join();
+  // Stopped at exit too, for programs that never free the tables.
+  if (!populator.atExitRegistered) populator.atExitRegistered = std::atexit(stopPopulator) == 0;
   populator.base = base;
   populator.bytes = bytes;
   populator.stop.store(false, std::memory_order_relaxed);
@@ -107,7 +106,6 @@ void Position::clearHashTable(bool wholeTableExpected) {
   if (hashDirty) madvise(hashTable, kTableBytes, MADV_DONTNEED);
   hashDirty = false;
   usedEntries = 0;
-  madvise(hashTable, kTableBytes, MADV_NOHUGEPAGE);
   if (wholeTableExpected) startPopulator(reinterpret_cast<char*>(hashTable), kTableBytes);
 }
 
