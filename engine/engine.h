@@ -1,0 +1,73 @@
+// A fast exact double-dummy engine, independent of class Position.
+//
+// One Solver object per thread: it owns its transposition table, stacks and
+// counters, and shares nothing writable with any other object, so any number
+// of threads can solve at once. Positions come as the 52-entry card array of
+// a request: card index = suit * 13 + 12 - rank (suits spades, hearts,
+// diamonds, clubs; ranks two..ace = 0..12); value 0 = out of play, 1..4 = in
+// the hand of player value - 1, 5..8 = on the table, played to the current
+// trick by player value - 5. Players 0..3 are North, East, South, West;
+// strains 0..3 are spades..clubs and 4 is notrump.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+constexpr int kNotrump = 4;
+constexpr std::size_t kDefaultTableBytes = std::size_t(64) << 20;
+
+struct Figures {
+  int ns = 0;  // tricks North-South take from the current trick on
+  int ew = 0;  // likewise East-West
+  int best = -1;  // card index of a best card of the player to move
+  // Per card index: the tricks of the mover's side from the current trick on
+  // when the mover plays that card now; -1 for a card the mover cannot play.
+  std::array<int, 52> cardValue{};
+  std::uint64_t nodes = 0;  // search nodes of this call
+  bool stopped = false;     // the stop flag was raised: the figures are not valid
+};
+
+// The makeable-tricks table of a full deal: tricks[declarer][strain], the
+// tricks the declarer takes with the opening lead from the declarer's left.
+// Declarers 0..3 = N, E, S, W; strains 0..4 = S, H, D, C, NT.
+struct TrickTable {
+  int tricks[4][5] = {};
+  std::uint64_t nodes = 0;
+  bool stopped = false;
+};
+
+class Solver {
+ public:
+  // tableBytes bounds the transposition table; it is allocated once here and
+  // never grows (when full, entries are replaced).
+  explicit Solver(std::size_t tableBytes = kDefaultTableBytes);
+  ~Solver();
+  Solver(const Solver&) = delete;
+  Solver& operator=(const Solver&) = delete;
+
+  // The position must be consistent (as the request check accepts it): equal
+  // hands once table cards are counted with their players, at most three
+  // table cards played in turn up to the player before the mover.
+  Figures figures(const int cards[52], int strain, int mover);
+
+  // Tricks of the mover's side from the current trick on, best play.
+  int tricks(const int cards[52], int strain, int mover);
+
+  // cards holds a full deal in hands only (values 1..4, 13 cards each).
+  TrickTable table(const int cards[52]);
+
+  // While *stop is true every search returns at once and the result carries
+  // stopped = true. Null (the default) means never stop.
+  void setStopFlag(const std::atomic<bool>* stop);
+
+  struct Impl;
+
+ private:
+  Impl* impl_;
+};
+
+}  // namespace engine
