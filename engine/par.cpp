@@ -1,0 +1,156 @@
+#include "engine/par.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace engine {
+namespace {
+
+constexpr int kSides = 2;       // 0 = North-South, 1 = East-West
+constexpr int kContracts = 35;  // 1C .. 7NT in bidding order
+
+// Strains in bidding order (clubs up to notrump) as TrickTable strain indices.
+constexpr int kBiddingOrder[5] = {3, 2, 1, 0, kNotrump};
+const char* const kStrainNames[5] = {"S", "H", "D", "C", "NT"};
+const char* const kSeatNames[4] = {"N", "E", "S", "W"};
+const char* const kSideNames[kSides] = {"NS", "EW"};
+
+int levelOf(int contract) { return contract / 5 + 1; }
+int strainOf(int contract) { return kBiddingOrder[contract % 5]; }
+
+// The better of two North-South scores for the side: North-South maximise
+// their score, East-West minimise it.
+int better(int side, int a, int b) { return side == 0 ? std::max(a, b) : std::min(a, b); }
+
+}  // namespace
+
+bool isVulnerable(Vulnerability vulnerability, int seat) {
+  switch (vulnerability) {
+    case Vulnerability::kNone:
+      return false;
+    case Vulnerability::kNorthSouth:
+      return seat % 2 == 0;
+    case Vulnerability::kEastWest:
+      return seat % 2 == 1;
+    case Vulnerability::kAll:
+      return true;
+  }
+  return false;
+}
+
+int contractScore(int level, int strain, int tricks, bool vulnerable, Doubling doubling) {
+  const int multiplier = doubling == Doubling::kRedoubled ? 4
+                         : doubling == Doubling::kDoubled ? 2
+                                                          : 1;
+  const int needed = level + 6;
+  if (tricks < needed) {
+    const int down = needed - tricks;
+    if (doubling == Doubling::kUndoubled) return -(vulnerable ? 100 : 50) * down;
+    // Doubled: non-vulnerable 100, 200, 200, then 300 each; vulnerable 200, then 300 each.
+    int penalty;
+    if (vulnerable)
+      penalty = 200 + 300 * (down - 1);
+    else
+      penalty = down <= 3 ? 100 + 200 * (down - 1) : 500 + 300 * (down - 3);
+    return -penalty * multiplier / 2;
+  }
+  const bool minor = strain == 2 || strain == 3;
+  const int perTrick = minor ? 20 : 30;
+  const int trickScore = (perTrick * level + (strain == kNotrump ? 10 : 0)) * multiplier;
+  int score = trickScore;
+  score += trickScore >= 100 ? (vulnerable ? 500 : 300) : 50;
+  if (level == 6) score += vulnerable ? 750 : 500;
+  if (level == 7) score += vulnerable ? 1500 : 1000;
+  const int overtricks = tricks - needed;
+  if (doubling == Doubling::kUndoubled) {
+    score += overtricks * perTrick;
+  } else {
+    score += multiplier == 2 ? 50 : 100;  // for the insult
+    score += overtricks * (vulnerable ? 100 : 50) * multiplier;
+  }
+  return score;
+}
+
+Par par(const int tricks[4][5], int dealer, Vulnerability vulnerability) {
+  // result[side][contract]: North-South's score when the side declares the
+  // contract with its better declarer, doubled when it goes down.
+  int best[kSides][5];
+  int result[kSides][kContracts];
+  for (int side = 0; side < kSides; ++side) {
+    for (int strain = 0; strain < 5; ++strain)
+      best[side][strain] = std::max(tricks[side][strain], tricks[side + 2][strain]);
+    const bool vulnerable = isVulnerable(vulnerability, side);
+    for (int contract = 0; contract < kContracts; ++contract) {
+      const int level = levelOf(contract), strain = strainOf(contract);
+      const int taken = best[side][strain];
+      const Doubling doubling = taken >= level + 6 ? Doubling::kUndoubled : Doubling::kDoubled;
+      const int score = contractScore(level, strain, taken, vulnerable, doubling);
+      result[side][contract] = side == 0 ? score : -score;
+    }
+  }
+
+  // The auction as a game, solved backwards from 7NT. value[side][contract]:
+  // the outcome once the side has bid the contract and the other side is to
+  // call; that side passes or outbids, whichever is better for it.
+  // reach[side][contract]: the best the side can get by bidding this
+  // contract or a higher one (above 7NT, nothing: the worst score for it).
+  int value[kSides][kContracts];
+  int reach[kSides][kContracts + 1] = {};
+  reach[0][kContracts] = std::numeric_limits<int>::min();
+  reach[1][kContracts] = std::numeric_limits<int>::max();
+  for (int contract = kContracts - 1; contract >= 0; --contract) {
+    for (int side = 0; side < kSides; ++side) {
+      const int other = 1 - side;
+      value[side][contract] = better(other, result[side][contract], reach[other][contract + 1]);
+    }
+    for (int side = 0; side < kSides; ++side)
+      reach[side][contract] = better(side, value[side][contract], reach[side][contract + 1]);
+  }
+
+  // The opening: dealer, then the next seat, and so on; four passes score 0.
+  // Each side opens with its best contract or passes, from the last seat back.
+  const int dealerSide = dealer % 2, otherSide = 1 - dealerSide;
+  int outcome = 0;
+  for (int seat = 3; seat >= 0; --seat) {
+    const int side = seat % 2 == 0 ? dealerSide : otherSide;
+    outcome = better(side, outcome, reach[side][0]);
+  }
+
+  // A par contract scores the par result and the other side gains nothing by
+  // outbidding it. A doubled sacrifice must also rank above everything the
+  // other side makes: below that, the other side passes it only when bidding
+  // on would end at the same score anyway, in a higher sacrifice.
+  int highestMade[kSides] = {-1, -1};
+  for (int side = 0; side < kSides; ++side) {
+    for (int contract = 0; contract < kContracts; ++contract)
+      if (best[side][strainOf(contract)] >= levelOf(contract) + 6) highestMade[side] = contract;
+  }
+  auto reaches = [&](int side, int contract) {
+    if (result[side][contract] != outcome || value[side][contract] != outcome) return false;
+    const bool sacrifice = best[side][strainOf(contract)] < levelOf(contract) + 6;
+    return !sacrifice || contract > highestMade[1 - side];
+  };
+
+  Par answer;
+  answer.score = outcome;
+  for (int contract = 0; contract < kContracts; ++contract) {
+    for (int side = 0; side < kSides; ++side) {
+      if (!reaches(side, contract)) continue;
+      // Only the lowest level of each strain and side.
+      bool lower = false;
+      for (int below = contract - 5; below >= 0 && !lower; below -= 5) lower = reaches(side, below);
+      if (lower) continue;
+      const int level = levelOf(contract), strain = strainOf(contract);
+      std::string name = std::to_string(level) + kStrainNames[strain];
+      if (best[side][strain] < level + 6) name += "X";
+      name += "-";
+      const bool first = tricks[side][strain] == best[side][strain];
+      const bool second = tricks[side + 2][strain] == best[side][strain];
+      name += first && second ? kSideNames[side] : kSeatNames[first ? side : side + 2];
+      answer.contracts.push_back(name);
+    }
+  }
+  return answer;
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// Duplicate scoring and the par result of a full deal's makeable-tricks table.
+//
+// Par is the result when both sides bid and play double dummy: a contract that
+// makes is left undoubled, one that goes down is doubled, every seat bids in
+// turn from the dealer, and each side takes whichever declarer of the strain
+// takes more tricks.
+//
+// Contract notation: level, strain (S, H, D, C, NT), "X" when the contract is
+// a doubled sacrifice that goes down, then "-" and the declarers that reach
+// the par score: "NS" or "EW" when both partners do, otherwise the one seat,
+// e.g. "4H-NS", "4SX-EW", "5D-N". Overtricks are not written; the score
+// carries them ("3NT-NS" at 430 is 3NT with an overtrick).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+enum class Vulnerability { kNone, kNorthSouth, kEastWest, kAll };
+enum class Doubling { kUndoubled, kDoubled, kRedoubled };
+
+// True when the seat (0..3 = N, E, S, W) is vulnerable.
+bool isVulnerable(Vulnerability vulnerability, int seat);
+
+// The duplicate score of the declaring side for a contract of level 1..7 in
+// strain 0..4 (S, H, D, C, NT) that took the given tricks: positive when it
+// made (trick score, part-score, game and slam bonuses, insult, overtricks),
+// negative when it went down.
+int contractScore(int level, int strain, int tricks, bool vulnerable, Doubling doubling);
+
+struct Par {
+  int score = 0;  // North-South's view; 0 for a board passed out
+  // Every par contract: for each side and strain the lowest level that scores
+  // the par result and that the other side cannot profitably outbid. Lowest
+  // level first; within a level clubs, diamonds, hearts, spades, notrump.
+  std::vector<std::string> contracts;
+};
+
+// tricks[declarer][strain] as in TrickTable; dealer 0..3 = N, E, S, W.
+Par par(const int tricks[4][5], int dealer, Vulnerability vulnerability);
+inline Par par(const TrickTable& table, int dealer, Vulnerability vulnerability) {
+  return par(table.tricks, dealer, vulnerability);
+}
+
+}  // namespace engine
