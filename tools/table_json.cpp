@@ -1,0 +1,69 @@
+#include "tools/table_json.h"
+
+#include <cstdio>
+
+#include "tools/pbn.h"
+
+namespace {
+
+const char* const kSeats[4] = {"N", "E", "S", "W"};
+const char* const kStrains[5] = {"S", "H", "D", "C", "NT"};
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string tricksJson(const engine::TrickTable& table) {
+  std::string out = "{";
+  for (int declarer = 0; declarer < 4; ++declarer) {
+    if (declarer > 0) out += ',';
+    out += std::string("\"") + kSeats[declarer] + "\":{";
+    for (int strain = 0; strain < 5; ++strain) {
+      if (strain > 0) out += ',';
+      out += std::string("\"") + kStrains[strain] +
+             "\":" + std::to_string(table.tricks[declarer][strain]);
+    }
+    out += '}';
+  }
+  return out + "}";
+}
+
+std::string parJson(const engine::Par& par) {
+  std::string out = "{\"score\":" + std::to_string(par.score) + ",\"contracts\":[";
+  for (size_t i = 0; i < par.contracts.size(); ++i) {
+    if (i > 0) out += ',';
+    out += quoted(par.contracts[i]);
+  }
+  return out + "]}";
+}
+
+std::string boardJson(const std::string& board, const std::string& deal, int dealer,
+                      engine::Vulnerability vulnerability, const engine::TrickTable& table,
+                      const engine::Par& par, double milliseconds) {
+  char ms[32];
+  std::snprintf(ms, sizeof ms, "%.1f", milliseconds);
+  return "{\"board\":" + quoted(board) + ",\"deal\":" + quoted(deal) + ",\"dealer\":\"" +
+         kSeats[dealer] + "\",\"vul\":\"" + pbn::vulnerabilityName(vulnerability) +
+         "\",\"tricks\":" + tricksJson(table) + ",\"par\":" + parJson(par) + ",\"ms\":" + ms + "}";
+}
+
+std::string boardErrorJson(const std::string& file, int game, const std::string& board,
+                           const std::string& error) {
+  return "{\"file\":" + quoted(file) + ",\"game\":" + std::to_string(game) +
+         ",\"board\":" + quoted(board) + ",\"error\":" + quoted(error) + "}";
+}
