@@ -58,6 +58,10 @@ class Position {
   // --- request-level entries -----------------------------------------------
   static bool AllocateTables();
   static void FreeTables();
+  // For a process that answers request after request: every static back to
+  // what AllocateTables leaves in a fresh process, the table kept mapped and
+  // only the pages the last request wrote cleared.
+  static void ResetForNextRequest();
   static bool solve(const char* text, int* cards, bool newDealFlag);
   static bool solve(const int* cards, char trumpStrain, int player, bool newDealFlag);
   static bool solveposition(const int* cards, char trumpStrain);

@@ -11,6 +11,7 @@
 
 namespace {
 
+const char kReportHeader[] = "Content-type: text/html; charset=us-ascii\n\n<htm><body><pre>";
 const char kRankLetters[] = "23456789tjqka";
 const char kSuitLetters[] = "shdcn";
 
@@ -56,20 +57,28 @@ bool solveWithEstimates(const char* text, int cards[52]) {
   return solved;
 }
 
-int serveRequest(const char* contentLength, FILE* in) {
-  std::printf("Content-type: text/html; charset=us-ascii\n\n<htm><body><pre>");
-  if (!Position::AllocateTables()) {
-    std::printf("AllocateTables error\n");
+void writeTimeLimitReport(FILE* out, double limitSeconds) {
+  std::fprintf(out, "%stime limit error: the solve took longer than this server's limit of %g s",
+               kReportHeader, limitSeconds);
+}
+
+int serveRequest(const char* contentLength, FILE* in, FILE* out, TableLifetime lifetime) {
+  std::fprintf(out, "%s", kReportHeader);
+  // A process answering many requests maps the table once; its state is
+  // brought back to a fresh process's after every request (ResetForNextRequest).
+  const bool mapped = lifetime == TableLifetime::kManyRequests && Position::hashTable;
+  if (!mapped && !Position::AllocateTables()) {
+    std::fprintf(out, "AllocateTables error\n");
     return -1;
   }
   if (!contentLength) {
-    std::printf("pd == NULL");
+    std::fprintf(out, "pd == NULL");
     return 0;
   }
   // strtol reads what "%ld" would, and clamps instead of overflowing.
   long length = std::strtol(contentLength, nullptr, 10);
   if (length <= 55) {
-    std::printf("len[%ld] error", length < INT_MIN ? long(INT_MIN) : length);
+    std::fprintf(out, "len[%ld] error", length < INT_MIN ? long(INT_MIN) : length);
     return 0;
   }
 
@@ -86,14 +95,14 @@ int serveRequest(const char* contentLength, FILE* in) {
 
   char message[160];
   if (!checkRequest(body, n, message, sizeof message)) {
-    std::printf("%s", message);
+    std::fprintf(out, "%s", message);
     return 0;
   }
 
   int cards[52];
   const bool solved = solveWithEstimates(body + 2, cards);
   if (!solved) {
-    std::printf("solveposition result=false\n");
+    std::fprintf(out, "solveposition result=false\n");
     return -2;
   }
 
@@ -101,18 +110,18 @@ int serveRequest(const char* contentLength, FILE* in) {
   // Unsigned, so that a count above 2^31 does not print as a negative number.
   std::snprintf(nodes, sizeof nodes, "%u", unsigned(Position::nodeCount));
   chooseDisplayCard();
-  std::printf("%c%c %d/%d (ns/ew) time=%.2lf(sec)\nnodes=%s hf%%=%.2lf%% hf=%d %d\n",
-              Position::bestRank < 0 ? '-' : kRankLetters[int(Position::bestRank)],
-              Position::bestSuit < 0 ? '-' : kSuitLetters[int(Position::bestSuit)],
-              int(Position::tricksNS), int(Position::tricksEW), Position::solveTime, nodes,
-              Position::hashFill * 100.0 / Position::hashSize, int(Position::hashFill),
-              int(Position::hashSize));
-  std::printf("tr=%d est=[", int(Position::trump));
+  std::fprintf(out, "%c%c %d/%d (ns/ew) time=%.2lf(sec)\nnodes=%s hf%%=%.2lf%% hf=%d %d\n",
+               Position::bestRank < 0 ? '-' : kRankLetters[int(Position::bestRank)],
+               Position::bestSuit < 0 ? '-' : kSuitLetters[int(Position::bestSuit)],
+               int(Position::tricksNS), int(Position::tricksEW), Position::solveTime, nodes,
+               Position::hashFill * 100.0 / Position::hashSize, int(Position::hashFill),
+               int(Position::hashSize));
+  std::fprintf(out, "tr=%d est=[", int(Position::trump));
   for (int i = 0; i < 52; i++)
     if (Position::estimation[i] != -1)
-      std::printf("%c%c=%d,", kRankLetters[12 - i % 13], kSuitLetters[i / 13],
-                  Position::estimation[i]);
-  std::printf("]");
-  Position::FreeTables();
+      std::fprintf(out, "%c%c=%d,", kRankLetters[12 - i % 13], kSuitLetters[i / 13],
+                   Position::estimation[i]);
+  std::fprintf(out, "]");
+  if (lifetime == TableLifetime::kOneRequest) Position::FreeTables();
   return 0;
 }
