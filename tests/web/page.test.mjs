@@ -4,7 +4,7 @@
 // answer for the same request and against independently known results.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -111,11 +111,11 @@ function freePort() {
 async function startServer() {
   const lighttpd = findProgram("LIGHTTPD", "lighttpd", "/usr/sbin/lighttpd");
   const port = await freePort();
-  const conf = readFileSync(join(ROOT, "web/lighttpd.conf.in"), "utf8")
-    .replaceAll("@WEB_ROOT@", join(ROOT, "web"))
-    .replaceAll("@PORT@", String(port))
-    .replaceAll("@RUN_DIR@", runDir)
-    .replaceAll("@SOLVER_CGI@", CGI);
+  // The configuration exactly as scripts/serve writes it.
+  const conf = execFileSync(join(ROOT, "scripts/lighttpd-config"), [runDir, CGI], {
+    env: { ...process.env, PORT: String(port) },
+    encoding: "utf8",
+  });
   writeFileSync(join(runDir, "lighttpd.conf"), conf);
   const proc = spawn(lighttpd, ["-D", "-f", join(runDir, "lighttpd.conf")], { stdio: ["ignore", "inherit", "inherit"] });
   const url = `http://127.0.0.1:${port}/`;
