@@ -1,0 +1,253 @@
+// The solver served as scripts/serve serves it: the real lighttpd, configured
+// by scripts/lighttpd-config, with the solver as a FastCGI responder. A crowd
+// of full deals within a small memory budget, a client that goes away, and a
+// request over the time limit.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { connect, createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const CGI = resolve(process.env.SOLVER_CGI || join(ROOT, "build-serve-test/solver.cgi"));
+const LIGHTTPD = process.env.LIGHTTPD || findLighttpd();
+
+// Full deals of bench/positions.txt that the CGI solves in well under a
+// second, and the slowest one (over ten seconds), by their line numbers.
+const QUICK_LINES = [2, 4, 10, 14, 16, 21, 22, 24, 25];
+const SLOW_LINE = 8;
+// An answering process after a full deal, and the supervisor: the same
+// figures as scripts/lighttpd-config budgets with.
+const PROCESS_MIB = 270;
+const SUPERVISOR_MIB = 4;
+
+function findLighttpd() {
+  const which = spawnSync("sh", ["-c", "command -v lighttpd"], { encoding: "utf8" });
+  return which.status === 0 && which.stdout.trim() ? which.stdout.trim() : "/usr/sbin/lighttpd";
+}
+
+const benchLines = readFileSync(join(ROOT, "bench/positions.txt"), "utf8").split("\n");
+const deal = (line) => benchLines[line - 1];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const withoutTime = (text) => text.replace(/time=[0-9.]+\(sec\)/, "time=(sec)");
+
+function cgiAnswer(body) {
+  const run = spawnSync(CGI, [], {
+    input: body,
+    env: { ...process.env, CONTENT_LENGTH: String(body.length) },
+    encoding: "latin1",
+  });
+  assert.equal(run.status, 0, `the CGI failed on ${body}`);
+  return run.stdout;
+}
+
+// The CGI's answer as the web server passes it on: the header lines go into
+// the HTTP header, the rest is the body.
+const cgiBody = (body) => cgiAnswer(body).split("\n\n").slice(1).join("\n\n");
+
+function freePort() {
+  return new Promise((ok, fail) => {
+    const s = createServer();
+    s.on("error", fail);
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => ok(port));
+    });
+  });
+}
+
+// --- the server's processes, from /proc ---
+
+function parentOf(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+  } catch {
+    return -1; // gone
+  }
+}
+
+function descendants(root) {
+  const parent = new Map();
+  for (const name of readdirSync("/proc")) if (/^\d+$/.test(name)) parent.set(Number(name), parentOf(Number(name)));
+  const found = [];
+  let frontier = [root];
+  while (frontier.length) {
+    const next = [];
+    for (const [pid, ppid] of parent) if (frontier.includes(ppid)) next.push(pid);
+    found.push(...next);
+    frontier = next;
+  }
+  return found;
+}
+
+function statusKiB(pid, field) {
+  try {
+    const match = new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+function cpuTicks(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    return Number(fields[11]) + Number(fields[12]);
+  } catch {
+    return -1;
+  }
+}
+
+// --- a server as scripts/serve starts it ---
+
+async function startServer(settings) {
+  const runDir = mkdtempSync(join(tmpdir(), "dds-serve-"));
+  const port = await freePort();
+  const conf = execFileSync(join(ROOT, "scripts/lighttpd-config"), [runDir, CGI], {
+    env: { ...process.env, PORT: String(port), ...settings },
+    encoding: "utf8",
+  });
+  writeFileSync(join(runDir, "lighttpd.conf"), conf);
+  const proc = spawn(LIGHTTPD, ["-D", "-f", join(runDir, "lighttpd.conf")], { stdio: "inherit" });
+  const url = `http://127.0.0.1:${port}/cgi-bin/solver.cgi`;
+  for (let i = 0; i < 100 && proc.exitCode === null; i++) {
+    try {
+      await fetch(`http://127.0.0.1:${port}/`);
+      // The supervisor and its answering processes are up once all are forked.
+      const supervisor = descendants(proc.pid).find((pid) => parentOf(pid) === proc.pid);
+      if (supervisor) return { proc, port, url, runDir, supervisor };
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  proc.kill();
+  const log = existsSync(join(runDir, "error.log")) ? readFileSync(join(runDir, "error.log"), "utf8") : "";
+  throw new Error(`lighttpd did not come up\n${log}`);
+}
+
+async function stopServer(server) {
+  if (!server) return;
+  const exited = new Promise((r) => server.proc.once("exit", r));
+  server.proc.kill("SIGTERM");
+  await exited;
+  rmSync(server.runDir, { recursive: true, force: true });
+}
+
+async function post(url, body) {
+  const response = await fetch(url, { method: "POST", body });
+  return { status: response.status, text: await response.text() };
+}
+
+const answering = (server) => descendants(server.supervisor);
+
+before(() => {
+  assert.ok(existsSync(CGI), `no solver CGI at ${CGI} (set SOLVER_CGI)`);
+});
+
+test("16 full deals at once, room for 2 solves: all answered right, within the budget", async () => {
+  const budget = 2 * PROCESS_MIB + SUPERVISOR_MIB;
+  const server = await startServer({ SOLVER_MEMORY_MIB: String(budget) });
+  try {
+    assert.equal(answering(server).length, 2, "the budget holds two answering processes");
+    const bodies = Array.from({ length: 16 }, (_, i) => deal(QUICK_LINES[i % QUICK_LINES.length]));
+    const expected = new Map(QUICK_LINES.map((line) => [deal(line), withoutTime(cgiBody(deal(line)))]));
+
+    let sampledPeak = 0;
+    let sampling = true;
+    const sampler = (async () => {
+      while (sampling) {
+        const pids = [server.supervisor, ...answering(server)];
+        sampledPeak = Math.max(sampledPeak, pids.reduce((sum, pid) => sum + statusKiB(pid, "VmRSS"), 0));
+        await sleep(10);
+      }
+    })();
+    const answers = await Promise.all(bodies.map((body) => post(server.url, body)));
+    sampling = false;
+    await sampler;
+
+    answers.forEach((answer, i) => {
+      assert.equal(answer.status, 200, `request ${i}`);
+      assert.equal(withoutTime(answer.text), expected.get(bodies[i]), `request ${i}: ${bodies[i]}`);
+    });
+    // Each process's own peak, summed: never below the peak of the sum. No
+    // process was replaced meanwhile, so this covers the whole load.
+    const pids = [server.supervisor, ...answering(server)];
+    assert.equal(pids.length, 3, "no answering process was replaced");
+    const peakSumKiB = pids.reduce((sum, pid) => sum + statusKiB(pid, "VmHWM"), 0);
+    const lighttpdKiB = statusKiB(server.proc.pid, "VmHWM");
+    console.log(
+      `solver processes: peak ${(peakSumKiB / 1024).toFixed(1)} MiB (sum of peaks; sampled ` +
+        `${(sampledPeak / 1024).toFixed(1)} MiB), budget ${budget} MiB; lighttpd ${(lighttpdKiB / 1024).toFixed(1)} MiB`,
+    );
+    assert.ok(peakSumKiB <= budget * 1024, `peak ${peakSumKiB} KiB over the budget of ${budget} MiB`);
+    assert.ok(peakSumKiB > PROCESS_MIB * 1024, "the full deals were solved by these processes");
+  } finally {
+    await stopServer(server);
+  }
+});
+
+// Sends a request and closes the connection after ms milliseconds, unread.
+function abandon(port, body, ms) {
+  return new Promise((ok, fail) => {
+    const socket = connect(port, "127.0.0.1", () => {
+      socket.write(
+        `POST /cgi-bin/solver.cgi HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ${body.length}\r\n\r\n${body}`,
+      );
+      setTimeout(() => {
+        socket.destroy();
+        ok();
+      }, ms);
+    });
+    socket.on("error", fail);
+  });
+}
+
+test("a client that goes away has its solve stopped; a request over the time limit gets a message", async () => {
+  const limit = 4;
+  const server = await startServer({
+    SOLVER_MEMORY_MIB: String(PROCESS_MIB + SUPERVISOR_MIB),
+    SOLVER_TIME_LIMIT: String(limit),
+  });
+  try {
+    const quick = deal(QUICK_LINES[0]);
+    const quickAnswer = withoutTime(cgiBody(quick));
+    const [first] = answering(server);
+    assert.ok(first, "one answering process");
+
+    // The slow deal takes the only answering process; its client leaves.
+    const ticksBefore = cpuTicks(first);
+    const leaving = abandon(server.port, deal(SLOW_LINE), 1000);
+    await sleep(800);
+    assert.ok(cpuTicks(first) > ticksBefore, "the answering process is solving");
+    await leaving;
+    const left = Date.now();
+    while (cpuTicks(first) >= 0 && Date.now() - left < 10_000) await sleep(50);
+    const stoppedAfter = Date.now() - left;
+    assert.ok(cpuTicks(first) < 0, "the abandoned solve's process still runs after 10 s");
+    console.log(`abandoned solve stopped ${stoppedAfter} ms after its client left`);
+    assert.ok(stoppedAfter < 2500, `stopped only after ${stoppedAfter} ms (the time limit is ${limit} s)`);
+
+    // The slot goes to the next request, answered as the CGI answers it.
+    const next = await post(server.url, quick);
+    assert.equal(next.status, 200);
+    assert.equal(withoutTime(next.text), quickAnswer);
+
+    // Over the time limit: a clear message, then the next request as usual.
+    const started = Date.now();
+    const over = await post(server.url, deal(SLOW_LINE));
+    const took = (Date.now() - started) / 1000;
+    assert.equal(over.status, 200);
+    assert.match(over.text, new RegExp(`^<htm><body><pre>time limit error: .*limit of ${limit} s$`));
+    assert.ok(took >= limit && took < limit + 3, `answered after ${took} s`);
+    const after = await post(server.url, quick);
+    assert.equal(withoutTime(after.text), quickAnswer);
+  } finally {
+    await stopServer(server);
+  }
+});
