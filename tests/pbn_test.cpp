@@ -231,6 +231,10 @@ TEST(Pbn, BadBoardsSayWhatIsWrongAndTheRestGoOn) {
     EXPECT_EQ(boards[2].error, "") << c.what;
     EXPECT_EQ(boards[2].cards, boards[0].cards) << c.what;
   }
+  // A comment left open swallows the rest of the file: the last board cannot be trusted.
+  const std::vector<pbn::Board> open = pbn::read(good + "\n" + good + "{ no end\n\n" + good);
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_EQ(open[1].error, "a { comment is not closed");
 }
 
 TEST(Pbn, GamesWithoutBlankLinesAndRepeatedValues) {

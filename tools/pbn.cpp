@@ -317,7 +317,11 @@ std::vector<Board> read(const std::string& text) {
       }
     }
   }
-  if (!current.tags.empty()) finish();
+  if (!current.tags.empty()) {
+    // Tags written after it would vanish into the comment.
+    if (inBrace && current.error.empty()) current.error = "a { comment is not closed";
+    finish();
+  }
 
   std::map<std::string, std::string> previous;
   for (Board& board : boards) interpret(board, previous);
@@ -333,8 +337,8 @@ std::string write(const Board& board, const engine::TrickTable* table, const eng
     out += (tag.text.empty() ? "[" + tag.name + " \"" + escaped(tag.value) + "\"]" : tag.text) +
            tag.after;
   }
+  if (!out.empty() && out.back() != '\n') out += '\n';
   if (table) {
-    if (!out.empty() && out.back() != '\n') out += '\n';
     // Per declarer N, E, S, W the tricks at NT, S, H, D, C, one hex digit each.
     static const int kOrder[5] = {engine::kNotrump, 0, 1, 2, 3};
     static const char* const kStrains[5] = {"S", "H", "D", "C", "NT"};

@@ -47,9 +47,10 @@ struct Board {
 // used carries its error and the games after it are read as usual.
 std::vector<Board> read(const std::string& text);
 
-// The board as PBN: every original tag and its text in order, and, when table
-// is not null, the double-dummy tricks, the optimum score and the optimum
-// result table.
+// The board as PBN, ending with a line end: every original tag and its text
+// in order, and, when table is not null, the double-dummy tricks, the
+// optimum score (when par is not null) and the optimum result table. Games
+// written one after another need a blank line between them.
 std::string write(const Board& board, const engine::TrickTable* table, const engine::Par* par);
 
 // Seat letters N, E, S, W and the vulnerability as PBN names it (None, NS, EW, All).

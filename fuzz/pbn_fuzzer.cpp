@@ -1,0 +1,104 @@
+// libFuzzer target over the PBN reader and writer: whatever the input, reading
+// never fails hard, writing the games back and reading them again gives the
+// same games, and the results written into a board read back as written.
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/par.h"
+#include "tools/pbn.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::string trimmed(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(0, end);
+}
+
+bool isResultTag(const std::string& name) {
+  return name == "DoubleDummyTricks" || name == "OptimumScore" || name == "OptimumResultTable";
+}
+
+// What read() makes of a board, apart from where its lines were.
+void checkSameBoard(const pbn::Board& a, const pbn::Board& b) {
+  check(a.error.empty() == b.error.empty());
+  check(a.tags.size() == b.tags.size());
+  for (size_t i = 0; i < a.tags.size(); ++i) {
+    check(a.tags[i].name == b.tags[i].name);
+    check(a.tags[i].value == b.tags[i].value);
+    // A line end may be added where a game ended within a line.
+    check(trimmed(a.tags[i].after) == trimmed(b.tags[i].after));
+  }
+  if (!a.error.empty()) return;
+  check(a.number == b.number && a.dealer == b.dealer && a.vulnerability == b.vulnerability);
+  check(a.cards == b.cards);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::vector<pbn::Board> boards = pbn::read(text);
+
+  std::string plain, solved;
+  std::vector<engine::TrickTable> tables(boards.size());
+  for (size_t i = 0; i < boards.size(); ++i) {
+    const pbn::Board& board = boards[i];
+    if (board.error.empty()) {
+      int count[4] = {0, 0, 0, 0};
+      for (int value : board.cards) {
+        check(value >= 1 && value <= 4);
+        ++count[value - 1];
+      }
+      for (int seat = 0; seat < 4; ++seat) check(count[seat] == 13);
+      check(pbn::read("[Deal \"" + pbn::dealText(board.cards) + "\"]")[0].cards == board.cards);
+      // Any table will do: it only has to come back as written.
+      for (int declarer = 0; declarer < 4; ++declarer)
+        for (int strain = 0; strain < 5; ++strain)
+          tables[i].tricks[declarer][strain] = (int(i) + declarer * 5 + strain) % 14;
+    }
+    const std::string separator = i ? "\n" : "";
+    plain += separator + pbn::write(board, nullptr, nullptr);
+    const engine::Par par = engine::par(tables[i], board.dealer, board.vulnerability);
+    solved += separator + pbn::write(board, board.error.empty() ? &tables[i] : nullptr, &par);
+  }
+
+  const std::vector<pbn::Board> again = pbn::read(plain);
+  check(again.size() == boards.size());
+  for (size_t i = 0; i < boards.size(); ++i) checkSameBoard(boards[i], again[i]);
+
+  const std::vector<pbn::Board> withResults = pbn::read(solved);
+  check(withResults.size() == boards.size());
+  for (size_t i = 0; i < boards.size(); ++i) {
+    const pbn::Board& board = boards[i];
+    const pbn::Board& back = withResults[i];
+    if (!board.error.empty()) {
+      checkSameBoard(board, back);
+      continue;
+    }
+    check(back.error.empty() && back.cards == board.cards);
+    size_t kept = 0;
+    for (const pbn::Tag& tag : board.tags) {
+      if (isResultTag(tag.name)) continue;
+      check(kept < back.tags.size() && back.tags[kept].name == tag.name &&
+            back.tags[kept].value == tag.value);
+      ++kept;
+    }
+    check(back.tags.size() == kept + 3);
+    const pbn::Tag* tricks = back.find("DoubleDummyTricks");
+    check(tricks && tricks->value.size() == 20);
+    const pbn::Tag* score = back.find("OptimumScore");
+    check(score &&
+          score->value ==
+              "NS " +
+                  std::to_string(engine::par(tables[i], board.dealer, board.vulnerability).score));
+  }
+  return 0;
+}
