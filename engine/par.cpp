@@ -107,31 +107,51 @@ Par par(const int tricks[4][5], int dealer, Vulnerability vulnerability) {
       reach[side][contract] = better(side, value[side][contract], reach[side][contract + 1]);
   }
 
-  // The opening: dealer, then the next seat, and so on; four passes score 0.
-  // Each side opens with its best contract or passes, from the last seat back.
-  const int dealerSide = dealer % 2, otherSide = 1 - dealerSide;
-  int outcome = 0;
-  for (int seat = 3; seat >= 0; --seat) {
-    const int side = seat % 2 == 0 ? dealerSide : otherSide;
-    outcome = better(side, outcome, reach[side][0]);
-  }
-
-  // A par contract scores the par result and the other side gains nothing by
-  // outbidding it. A doubled sacrifice must also rank above everything the
-  // other side makes: below that, the other side passes it only when bidding
-  // on would end at the same score anyway, in a higher sacrifice.
+  // The side whose highest makeable contract ranks higher wins the auction
+  // (the dealer's side when both make the same one, as it bids first) and
+  // opens with a contract it makes above everything the other side makes;
+  // the game above decides how the other side sacrifices and how far the
+  // winning side bids on.
   int highestMade[kSides] = {-1, -1};
   for (int side = 0; side < kSides; ++side) {
     for (int contract = 0; contract < kContracts; ++contract)
       if (best[side][strainOf(contract)] >= levelOf(contract) + 6) highestMade[side] = contract;
   }
+  Par answer;
+  if (highestMade[0] < 0 && highestMade[1] < 0) return answer;  // passed out
+  const int winner = highestMade[0] == highestMade[1]  ? dealer % 2
+                     : highestMade[0] > highestMade[1] ? 0
+                                                       : 1;
+  // May the side play the contract at all: above everything the other side
+  // makes, or level with it for the winner (the one contract both make).
+  auto allowed = [&](int side, int contract) {
+    const int other = highestMade[1 - side];
+    return contract > other || (contract == other && side == winner);
+  };
+  int outcome = winner == 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  for (int contract = 0; contract < kContracts; ++contract) {
+    const bool makes = best[winner][strainOf(contract)] >= levelOf(contract) + 6;
+    if (makes && allowed(winner, contract))
+      outcome = better(winner, outcome, value[winner][contract]);
+  }
+
+  // A par contract scores the par result and the other side gains nothing by
+  // outbidding it. The winner's must be allowed as above; a sacrifice must
+  // rank above a contract of the winner's that it saves against (one allowed
+  // and scoring more than par), or else nobody would need to bid it.
+  int savedAgainst = kContracts;
+  for (int contract = kContracts - 1; contract >= 0; --contract) {
+    const bool makes = best[winner][strainOf(contract)] >= levelOf(contract) + 6;
+    const int score = result[winner][contract];
+    if (makes && allowed(winner, contract) && score != outcome &&
+        better(winner, score, outcome) == score)
+      savedAgainst = contract;
+  }
   auto reaches = [&](int side, int contract) {
     if (result[side][contract] != outcome || value[side][contract] != outcome) return false;
-    const bool sacrifice = best[side][strainOf(contract)] < levelOf(contract) + 6;
-    return !sacrifice || contract > highestMade[1 - side];
+    return side == winner ? allowed(side, contract) : contract > savedAgainst;
   };
 
-  Par answer;
   answer.score = outcome;
   for (int contract = 0; contract < kContracts; ++contract) {
     for (int side = 0; side < kSides; ++side) {

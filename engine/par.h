@@ -1,9 +1,12 @@
 // Duplicate scoring and the par result of a full deal's makeable-tricks table.
 //
-// Par is the result when both sides bid and play double dummy: a contract that
-// makes is left undoubled, one that goes down is doubled, every seat bids in
-// turn from the dealer, and each side takes whichever declarer of the strain
-// takes more tricks.
+// Par is the result when both sides bid and play double dummy: the side
+// whose highest makeable contract ranks higher (the dealer's side when both
+// make the same one: it bids first) plays a contract it makes above
+// everything the other side makes; the other side may sacrifice above it,
+// and the first side may bid on, as long as either gains by it. A contract
+// that makes is left undoubled, one that goes down is doubled; each side
+// takes whichever declarer of the strain takes more tricks.
 //
 // Contract notation: level, strain (S, H, D, C, NT), "X" when the contract is
 // a doubled sacrifice that goes down, then "-" and the declarers that reach

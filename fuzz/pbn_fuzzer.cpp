@@ -3,6 +3,7 @@
 // same games, and the results written into a board read back as written.
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,9 +13,14 @@
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+// Names the property that failed before stopping the run.
+#define check(condition)                                                        \
+  do {                                                                          \
+    if (!(condition)) {                                                         \
+      std::fprintf(stderr, "pbn_fuzzer: %s (line %d)\n", #condition, __LINE__); \
+      std::abort();                                                             \
+    }                                                                           \
+  } while (0)
 
 std::string trimmed(const std::string& text) {
   size_t end = text.size();

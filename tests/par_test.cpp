@@ -105,6 +105,14 @@ TEST(Par, HandWorkedBoards) {
   // East-West's 1NT, 2C and 2D would also cost 300, but North-South make
   // more than that over them.
   const Rows biddingOn = {{"b2667", "2a665", "b2667", "2a665"}};
+  // North-South (vulnerable) make 3NT (South, 600) and 4D (North, 10 tricks,
+  // only 130); East-West make 2C. East-West's 4C over 3NT goes two down, 300,
+  // and North-South's 4D over it scores less; 4H, 4S, 4NT, 5D go one down.
+  const Rows underTheirSecondContract = {{"99a58", "33386", "89959", "54484"}};
+  // North makes 2NT (120), East-West make 1NT. East as dealer could bid 2NT
+  // first, one down for 100, but the side with the higher contract plays it;
+  // East-West's 3H, 3S or 3NT over it would cost 300.
+  const Rows higherContractPlays = {{"76888", "67565", "76887", "77447"}};
 
   struct Case {
     const char* name;
@@ -136,6 +144,13 @@ TEST(Par, HandWorkedBoards) {
       // Vulnerable: 3NT+1 is 630, 4H 620.
       {"overtrick beats a higher contract, vulnerable", overtrick, 0, kNs, 630, {"3NT-NS"}},
       {"sacrifice over the second game", biddingOn, 0, kNone, 300, {"6HX-EW"}},
+      {"sacrifice below a contract the other side makes",
+       underTheirSecondContract,
+       0,
+       kNs,
+       300,
+       {"4CX-EW"}},
+      {"the higher contract plays", higherContractPlays, 1, kNone, 120, {"2NT-N"}},
   };
   for (const Case& c : cases) {
     int tricks[4][5];

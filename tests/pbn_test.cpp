@@ -93,6 +93,12 @@ TEST(Pbn, RecordReadsAndWritesBackAsItWas) {
   EXPECT_EQ(boards[1].cards, first.cards);
 
   EXPECT_EQ(writeAll(boards), kRecord);
+  // A byte order mark stays, and the % lines after it are still escape lines.
+  const std::string marked = "\xEF\xBB\xBF" + kRecord;
+  const std::vector<pbn::Board> withMark = pbn::read(marked);
+  ASSERT_EQ(withMark.size(), 2u);
+  EXPECT_EQ(withMark[0].tags.size(), first.tags.size());
+  EXPECT_EQ(writeAll(withMark), marked);
 }
 
 TEST(Pbn, ResultsAddedKeepEveryTag) {

@@ -262,8 +262,11 @@ std::vector<Board> read(const std::string& text) {
   };
 
   size_t start = 0;
-  // A byte order mark is not part of the first game.
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+  // A byte order mark is kept as it is but does not hide a % line after it.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    current.before = text.substr(0, 3);
+    start = 3;
+  }
   while (start < text.size()) {
     size_t stop = text.find('\n', start);
     stop = stop == std::string::npos ? text.size() : stop + 1;
@@ -337,7 +340,13 @@ std::string write(const Board& board, const engine::TrickTable* table, const eng
     out += (tag.text.empty() ? "[" + tag.name + " \"" + escaped(tag.value) + "\"]" : tag.text) +
            tag.after;
   }
-  if (!out.empty() && out.back() != '\n') out += '\n';
+  // End on a line end; a last line of only spaces would become a blank line
+  // and end the game before the tags below.
+  if (!out.empty() && out.back() != '\n') {
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\t' || out.back() == '\r'))
+      out.pop_back();
+    if (!out.empty() && out.back() != '\n') out += '\n';
+  }
   if (table) {
     // Per declarer N, E, S, W the tricks at NT, S, H, D, C, one hex digit each.
     static const int kOrder[5] = {engine::kNotrump, 0, 1, 2, 3};
