@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 
 namespace {
 
@@ -120,6 +119,8 @@ std::string FastCgiResponder::request(const std::string& body) const {
 }
 
 std::string withoutTime(const std::string& report) {
-  static const std::regex time("time=[0-9.]+\\(sec\\)");
-  return std::regex_replace(report, time, "time=(sec)");
+  const size_t start = report.find("time=");
+  const size_t end = report.find("(sec)", start);
+  if (start == std::string::npos || end == std::string::npos) return report;
+  return report.substr(0, start + 5) + report.substr(end);
 }
