@@ -19,6 +19,10 @@ const LIGHTTPD = process.env.LIGHTTPD || findLighttpd();
 // second, and the slowest one (over ten seconds), by their line numbers.
 const QUICK_LINES = [2, 4, 10, 14, 16, 21, 22, 24, 25];
 const SLOW_LINE = 8;
+// The load, and how many solves the budget makes room for; larger loads, with
+// every bench deal, by hand: SERVE_LOAD=64 SERVE_SOLVES=7 SERVE_DEALS=all.
+const LOAD = Number(process.env.SERVE_LOAD || 16);
+const SOLVES = Number(process.env.SERVE_SOLVES || 2);
 // An answering process after a full deal, and the supervisor: the same
 // figures as scripts/lighttpd-config budgets with.
 const PROCESS_MIB = 270;
@@ -150,13 +154,15 @@ before(() => {
   assert.ok(existsSync(CGI), `no solver CGI at ${CGI} (set SOLVER_CGI)`);
 });
 
-test("16 full deals at once, room for 2 solves: all answered right, within the budget", async () => {
-  const budget = 2 * PROCESS_MIB + SUPERVISOR_MIB;
+test(`${LOAD} full deals at once, room for ${SOLVES} solves: all answered right, within the budget`, async () => {
+  const budget = SOLVES * PROCESS_MIB + SUPERVISOR_MIB;
   const server = await startServer({ SOLVER_MEMORY_MIB: String(budget) });
   try {
-    assert.equal(answering(server).length, 2, "the budget holds two answering processes");
-    const bodies = Array.from({ length: 16 }, (_, i) => deal(QUICK_LINES[i % QUICK_LINES.length]));
-    const expected = new Map(QUICK_LINES.map((line) => [deal(line), withoutTime(cgiBody(deal(line)))]));
+    assert.equal(answering(server).length, SOLVES, `the budget holds ${SOLVES} answering processes`);
+    const lines =
+      process.env.SERVE_DEALS === "all" ? benchLines.flatMap((text, i) => (/^xx/.test(text) ? [i + 1] : [])) : QUICK_LINES;
+    const bodies = Array.from({ length: LOAD }, (_, i) => deal(lines[i % lines.length]));
+    const expected = new Map(lines.map((line) => [deal(line), withoutTime(cgiBody(deal(line)))]));
 
     let sampledPeak = 0;
     let sampling = true;
@@ -178,7 +184,7 @@ test("16 full deals at once, room for 2 solves: all answered right, within the b
     // Each process's own peak, summed: never below the peak of the sum. No
     // process was replaced meanwhile, so this covers the whole load.
     const pids = [server.supervisor, ...answering(server)];
-    assert.equal(pids.length, 3, "no answering process was replaced");
+    assert.equal(pids.length, SOLVES + 1, "no answering process was replaced");
     const peakSumKiB = pids.reduce((sum, pid) => sum + statusKiB(pid, "VmHWM"), 0);
     const lighttpdKiB = statusKiB(server.proc.pid, "VmHWM");
     console.log(
