@@ -1,0 +1,87 @@
+// Moves of the player to move, one per run of touching cards, ordered by
+// card-play heuristics so that the best card usually comes first.
+#include "engine/search.h"
+
+namespace engine {
+
+int Solver::Impl::generateMoves(int place, Move* out) const {
+  const Trick& t = tricks[trickIndex];
+  const int player = (t.leader + place) & 3;
+  int first = 0, last = 3;
+  if (place > 0 && hand[player][int(t.card[0].suit)]) first = last = t.card[0].suit;
+  int count = 0;
+  for (int s = first; s <= last; s++) {
+    Holding rest = hand[player][s];
+    const Holding live = t.startInPlay[s];
+    while (rest) {
+      // Touching cards are one card: keep the top of the run, skip the rest.
+      const int top = highestRank(rest);
+      out[count++] = Move{std::int8_t(s), std::int8_t(top), 0};
+      rest &= Holding(~(1u << top));
+      Holding below = Holding(live & ((1u << top) - 1));
+      while (below) {
+        const int next = highestRank(below);
+        if (!(rest >> next & 1)) break;
+        rest &= Holding(~(1u << next));
+        below &= Holding(~(1u << next));
+      }
+    }
+  }
+  return count;
+}
+
+void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, int bestRank) const {
+  const Trick& t = tricks[trickIndex];
+  const int player = (t.leader + place) & 3;
+  const int partner = player ^ 2;
+  for (int i = 0; i < count; i++) {
+    Move& m = list[i];
+    const int s = m.suit, r = m.rank;
+    int score = 0;
+    if (place == 0) {
+      const int top = highestRank(inPlay[s]);
+      const bool weHoldTop = ((hand[player][s] | hand[partner][s]) >> top & 1) != 0;
+      if (s == bestSuit && r == bestRank) score += 1000;
+      if (r == top) {
+        score += 60;  // cash a winner
+      } else if (weHoldTop) {
+        score += 40 - r;  // low towards partner's winner
+      } else {
+        score += 10 - r;
+      }
+      if (trump != kNotrump && s != trump) {
+        // Opponents who can ruff make a lead worse.
+        for (int o : {player ^ 1, player ^ 3})
+          if (!hand[o][s] && hand[o][trump]) score -= 30;
+      }
+    } else {
+      const Card win = t.card[t.winnerPlace];
+      const bool partnerWinning = (place - t.winnerPlace) == 2;
+      const Card c{std::int8_t(s), std::int8_t(r)};
+      const bool winsNow = c.suit == win.suit ? c.rank > win.rank : c.suit == trump;
+      const bool following = s == t.card[0].suit;
+      if (partnerWinning) {
+        score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
+        if (s == trump && !following) score -= 40;  // do not ruff partner's winner
+      } else if (winsNow) {
+        score = 100 - r;  // win as cheaply as possible
+        if (place == 1 && following && r != highestRank(inPlay[s])) score -= 60;  // second hand low
+      } else {
+        score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
+      }
+    }
+    m.score = std::int16_t(score);
+  }
+  // Insertion sort, best first: lists are short.
+  for (int i = 1; i < count; i++) {
+    const Move m = list[i];
+    int j = i;
+    while (j > 0 && list[j - 1].score < m.score) {
+      list[j] = list[j - 1];
+      j--;
+    }
+    list[j] = m;
+  }
+}
+
+}  // namespace engine

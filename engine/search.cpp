@@ -1,0 +1,263 @@
+// The engine's search: zero-window questions answered trick by trick, with
+// the transposition table and the quick-trick cut-offs at every trick start.
+#include "engine/search.h"
+
+namespace engine {
+
+namespace {
+
+// Does card a beat card b, the one winning the trick so far?
+inline bool beats(Card a, Card b, int trump) {
+  if (a.suit == b.suit) return a.rank > b.rank;
+  return a.suit == trump;
+}
+
+// The top n cards of a suit's cards in play.
+Holding topCardsOf(Holding inPlay, int n) {
+  Holding h = inPlay;
+  for (int extra = countOf(h) - n; extra > 0; extra--) h &= Holding(h - 1);
+  return h;
+}
+
+}  // namespace
+
+void Solver::Impl::setPosition(const int cards[52], int strain, int mover, int* placeOfMover) {
+  for (auto& player : hand)
+    for (auto& holding : player) holding = 0;
+  for (auto& s : inPlay) s = 0;
+  trump = strain;
+  trickIndex = 0;
+  depth = 0;
+  stopped = false;
+  Trick& t = tricks[0];
+  Card tableCard[4];
+  bool onTable[4] = {false, false, false, false};
+  int tableCount = 0;
+  for (int i = 0; i < 52; i++) {
+    const int v = cards[i];
+    const int suit = i / 13, rank = 12 - i % 13;
+    if (v >= 1 && v <= 4) {
+      hand[v - 1][suit] |= Holding(1u << rank);
+      inPlay[suit] |= Holding(1u << rank);
+    } else if (v >= 5 && v <= 8) {
+      tableCard[v - 5] = Card{std::int8_t(suit), std::int8_t(rank)};
+      onTable[v - 5] = true;
+      tableCount++;
+    }
+  }
+  lengths = 0;
+  for (int p = 0; p < 4; p++)
+    for (int s = 0; s < 4; s++) lengths |= std::uint64_t(countOf(hand[p][s])) << (4 * (4 * p + s));
+  t.leader = (mover + 4 - tableCount) & 3;
+  for (int s = 0; s < 4; s++) t.startInPlay[s] = inPlay[s];
+  t.winnerPlace = 0;
+  for (int place = 0; place < tableCount; place++) {
+    const int player = (t.leader + place) & 3;
+    if (!onTable[player]) continue;  // the request check rules this out
+    t.card[place] = tableCard[player];
+    t.startInPlay[int(tableCard[player].suit)] |= Holding(1u << tableCard[player].rank);
+    if (place > 0 && beats(t.card[place], t.card[t.winnerPlace], trump)) t.winnerPlace = place;
+  }
+  *placeOfMover = tableCount;
+}
+
+void Solver::Impl::playCard(int player, int suit, int rank) {
+  hand[player][suit] &= Holding(~(1u << rank));
+  inPlay[suit] &= Holding(~(1u << rank));
+  lengths -= std::uint64_t(1) << (4 * (4 * player + suit));
+}
+
+void Solver::Impl::unplayCard(int player, int suit, int rank) {
+  hand[player][suit] |= Holding(1u << rank);
+  inPlay[suit] |= Holding(1u << rank);
+  lengths += std::uint64_t(1) << (4 * (4 * player + suit));
+}
+
+int Solver::Impl::tricksLeft() const {
+  const int leader = tricks[trickIndex].leader;
+  return countOf(hand[leader][0]) + countOf(hand[leader][1]) + countOf(hand[leader][2]) +
+         countOf(hand[leader][3]);
+}
+
+bool Solver::Impl::checkStop() {
+  if (stopFlag && stopFlag->load(std::memory_order_relaxed)) stopped = true;
+  return stopped;
+}
+
+void Solver::Impl::tableKey(TableKey* key) const {
+  key->lengths = lengths;
+  key->leader = std::uint8_t(tricks[trickIndex].leader);
+  key->trump = std::uint8_t(trump);
+  for (int s = 0; s < 4; s++) {
+    std::uint32_t owners = 0;
+    const Holding all = inPlay[s];
+    for (int p = 1; p < 4; p++)
+      for (Holding h = hand[p][s]; h; h &= Holding(h - 1)) {
+        const int rank = __builtin_ctz(h);
+        const int above = countOf(Holding(all >> (rank + 1)));
+        owners |= std::uint32_t(p) << (24 - 2 * above);
+      }
+    key->owners[s] = owners;
+  }
+}
+
+bool Solver::Impl::lastTrick(int target, DecidingRanks* ranks) {
+  const Trick& t = tricks[trickIndex];
+  Card card[4];
+  for (int place = 0; place < 4; place++) {
+    const int player = (t.leader + place) & 3;
+    for (int s = 0; s < 4; s++)
+      if (hand[player][s]) card[place] = Card{std::int8_t(s), std::int8_t(highestRank(hand[player][s]))};
+  }
+  int winner = 0, sameSuit = 0;
+  for (int place = 1; place < 4; place++)
+    if (beats(card[place], card[winner], trump)) winner = place;
+  for (int place = 0; place < 4; place++) sameSuit += card[place].suit == card[winner].suit;
+  if (sameSuit > 1) ranks->suit[int(card[winner].suit)] |= Holding(1u << card[winner].rank);
+  const int nsTricks = isNorthSouth((t.leader + winner) & 3) ? 1 : 0;
+  return nsTricks >= target;
+}
+
+template <int kPlace>
+bool Solver::Impl::search(int target, DecidingRanks* ranks) {
+  nodes++;
+  Trick& t = tricks[trickIndex];
+  const int player = (t.leader + kPlace) & 3;
+  int bestSuit = -1, bestRank = -1;
+  TableKey key;
+
+  if constexpr (kPlace == 0) {
+    ranks->clear();
+    const int left = tricksLeft();
+    // Bounds: the target is already reached, or out of reach.
+    if (target <= 0) return true;
+    if (target > left) return false;
+    if ((nodes & 1023) == 0) checkStop();
+    if (stopped) return false;
+    if (left == 1) return lastTrick(target, ranks);
+    for (int s = 0; s < 4; s++) t.startInPlay[s] = inPlay[s];
+
+    // The table: bounds stored for this position or one that differs only in
+    // cards that did not matter.
+    tableKey(&key);
+    TableBounds bounds;
+    table.probe(key, &bounds);
+    if (bounds.lower >= target || bounds.upper < target) {
+      for (int s = 0; s < 4; s++) ranks->suit[s] = topCardsOf(inPlay[s], bounds.topCards[s]);
+      return bounds.lower >= target;
+    }
+    if (bounds.bestSuit >= 0 && bounds.bestFromTop < countOf(inPlay[bounds.bestSuit])) {
+      bestSuit = bounds.bestSuit;
+      bestRank = highestRank(
+          topCardsOf(inPlay[bestSuit], bounds.bestFromTop + 1) &
+          Holding(~topCardsOf(inPlay[bestSuit], bounds.bestFromTop)));
+    }
+
+    // Quick tricks: can the side on lead cash enough at once?
+    DecidingRanks quick;
+    quick.clear();
+    const int cashed = quickTricks(player, &quick);
+    if (isNorthSouth(player) ? cashed >= target : left - cashed < target) {
+      *ranks = quick;
+      return isNorthSouth(player);
+    }
+    // Sure tricks of the opponents: they take at least one more.
+    quick.clear();
+    if (opponentsSureTrick(player, &quick)) {
+      if (isNorthSouth(player) ? left - 1 < target : target <= 1) {
+        *ranks = quick;
+        return !isNorthSouth(player);
+      }
+    }
+  }
+
+  Move* list = moves[depth];
+  const int count = generateMoves(kPlace, list);
+  orderMoves(kPlace, list, count, bestSuit, bestRank);
+  const bool northSouthToMove = isNorthSouth(player);
+  DecidingRanks all, child;
+  all.clear();
+  bool result = !northSouthToMove;
+  int cutIndex = -1;
+  for (int i = 0; i < count; i++) {
+    const Move m = list[i];
+    const int previousWinner = t.winnerPlace;
+    t.card[kPlace] = Card{m.suit, m.rank};
+    if (kPlace == 0)
+      t.winnerPlace = 0;
+    else if (beats(t.card[kPlace], t.card[t.winnerPlace], trump))
+      t.winnerPlace = kPlace;
+    playCard(player, m.suit, m.rank);
+    depth++;
+    bool reached;
+    if constexpr (kPlace < 3) {
+      reached = search<kPlace + 1>(target, &child);
+    } else {
+      const Card win = t.card[t.winnerPlace];
+      const int winner = (t.leader + t.winnerPlace) & 3;
+      trickIndex++;
+      tricks[trickIndex].leader = winner;
+      tricks[trickIndex].winnerPlace = 0;
+      reached = search<0>(target - (isNorthSouth(winner) ? 1 : 0), &child);
+      trickIndex--;
+      // The winning card decided the trick by rank when another card of its suit was in it.
+      int sameSuit = 0;
+      for (int place = 0; place < 4; place++) sameSuit += t.card[place].suit == win.suit;
+      if (sameSuit > 1) child.suit[int(win.suit)] |= Holding(1u << win.rank);
+    }
+    depth--;
+    unplayCard(player, m.suit, m.rank);
+    t.winnerPlace = previousWinner;
+    if (reached == northSouthToMove) {
+      result = reached;
+      *ranks = child;
+      cutIndex = i;
+      break;
+    }
+    all.add(child);
+  }
+  if (cutIndex < 0) *ranks = all;
+
+  if constexpr (kPlace == 0) {
+    if (!stopped) {
+      std::uint8_t topCards[4];
+      for (int s = 0; s < 4; s++) {
+        int n = 0;
+        if (ranks->suit[s]) n = countOf(Holding(inPlay[s] >> __builtin_ctz(ranks->suit[s])));
+        const int indexed = countOf(inPlay[s]) < TranspositionTable::kIndexedTopCards
+                                ? countOf(inPlay[s])
+                                : TranspositionTable::kIndexedTopCards;
+        if (n < indexed) n = indexed;
+        topCards[s] = std::uint8_t(n);
+      }
+      int storedSuit = -1, fromTop = 0;
+      if (cutIndex >= 0) {
+        storedSuit = list[cutIndex].suit;
+        fromTop = countOf(Holding(inPlay[storedSuit] >> (list[cutIndex].rank + 1)));
+      }
+      table.store(key, topCards, result, result ? target : target - 1, storedSuit, fromTop,
+                  tricksLeft());
+    }
+  }
+  return result;
+}
+
+bool Solver::Impl::searchAt(int place, int target, DecidingRanks* ranks) {
+  switch (place) {
+    case 0:
+      return search<0>(target, ranks);
+    case 1:
+      return search<1>(target, ranks);
+    case 2:
+      return search<2>(target, ranks);
+    default:
+      return search<3>(target, ranks);
+  }
+}
+
+template bool Solver::Impl::search<0>(int, DecidingRanks*);
+template bool Solver::Impl::search<1>(int, DecidingRanks*);
+template bool Solver::Impl::search<2>(int, DecidingRanks*);
+template bool Solver::Impl::search<3>(int, DecidingRanks*);
+
+}  // namespace engine

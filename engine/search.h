@@ -1,0 +1,91 @@
+// The engine's search state and its steps: one object per Solver, so that
+// solvers on different threads share nothing.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/engine.h"
+#include "engine/transposition_table.h"
+
+namespace engine {
+
+// A 13-bit set of ranks of one suit: bit r is rank r (0 = two .. 12 = ace).
+using Holding = std::uint16_t;
+
+inline bool isNorthSouth(int player) { return (player & 1) == 0; }
+inline int highestRank(Holding h) { return 31 - __builtin_clz(unsigned(h)); }
+inline int countOf(Holding h) { return __builtin_popcount(unsigned(h)); }
+
+struct Card {
+  std::int8_t suit;
+  std::int8_t rank;
+};
+
+struct Move {
+  std::int8_t suit;
+  std::int8_t rank;
+  std::int16_t score;  // move ordering: higher first
+};
+
+// Ranks per suit that decided a result (partition search).
+struct DecidingRanks {
+  Holding suit[4];
+  void clear() { suit[0] = suit[1] = suit[2] = suit[3] = 0; }
+  void add(const DecidingRanks& o) {
+    for (int s = 0; s < 4; s++) suit[s] |= o.suit[s];
+  }
+};
+
+struct Solver::Impl {
+  explicit Impl(std::size_t tableBytes) : table(tableBytes) {}
+
+  // --- the position --------------------------------------------------------
+  Holding hand[4][4] = {};  // [player][suit], cards still held
+  Holding inPlay[4] = {};   // per suit, cards still held by anyone
+  int trump = kNotrump;
+  std::uint64_t lengths = 0;  // nibble 4 * player + suit: the length of that holding
+
+  // The current trick, by place in the trick (0 = lead).
+  struct Trick {
+    int leader;
+    Holding startInPlay[4];  // the cards in play when the trick began
+    Card card[4];
+    int winnerPlace;  // place of the card winning so far
+  };
+  Trick tricks[14] = {};
+  int trickIndex = 0;  // tricks[trickIndex] is being played
+
+  // --- search bookkeeping ----------------------------------------------------
+  TranspositionTable table;
+  std::uint64_t nodes = 0;
+  const std::atomic<bool>* stopFlag = nullptr;
+  bool stopped = false;
+  Move moves[56][13];  // per card played in the search
+  int depth = 0;       // cards played since the search began
+
+  void setPosition(const int cards[52], int strain, int mover, int* placeOfMover);
+  void playCard(int player, int suit, int rank);
+  void unplayCard(int player, int suit, int rank);
+
+  // Can North-South take at least target tricks from the current trick on?
+  // kPlace is the place in the trick of the player to move. ranks receives
+  // the ranks that decided the answer.
+  template <int kPlace>
+  bool search(int target, DecidingRanks* ranks);
+  bool searchAt(int place, int target, DecidingRanks* ranks);
+
+  bool lastTrick(int target, DecidingRanks* ranks);
+  int quickTricks(int leader, DecidingRanks* ranks) const;
+  bool opponentsSureTrick(int leader, DecidingRanks* ranks) const;
+  void tableKey(TableKey* key) const;
+
+  int generateMoves(int place, Move* out) const;
+  void orderMoves(int place, Move* list, int count, int bestSuit, int bestRank) const;
+
+  bool checkStop();
+  int tricksLeft() const;
+  int playerToMove(int place) const { return (tricks[trickIndex].leader + place) & 3; }
+};
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+// The engine's entries: exact trick counts by zero-window questions, every
+// card's value against the best score, and the table of a full deal.
+#include <algorithm>
+
+#include "engine/search.h"
+
+namespace engine {
+
+namespace {
+
+int cardIndexOf(int suit, int rank) { return suit * 13 + 12 - rank; }
+
+}  // namespace
+
+Solver::Solver(std::size_t tableBytes) : impl_(new Impl(tableBytes)) {}
+Solver::~Solver() { delete impl_; }
+
+void Solver::setStopFlag(const std::atomic<bool>* stop) { impl_->stopFlag = stop; }
+
+namespace {
+
+// North-South's exact tricks at the current node, asking "at least t?" from
+// a first guess and stepping one trick at a time until the bounds meet.
+int exactTricks(Solver::Impl& s, int place, int lower, int upper, int guess) {
+  DecidingRanks ranks;
+  while (lower < upper && !s.stopped) {
+    const int target = std::clamp(guess, lower + 1, upper);
+    if (s.searchAt(place, target, &ranks)) {
+      lower = target;
+      guess = target + 1;
+    } else {
+      upper = target - 1;
+      guess = target - 1;
+    }
+  }
+  return lower;
+}
+
+// Plays move m for the player at place, asks whether North-South reach
+// target from there, and takes it back.
+bool testMove(Solver::Impl& s, int place, Move m, int target) {
+  Solver::Impl::Trick& t = s.tricks[s.trickIndex];
+  const int player = (t.leader + place) & 3;
+  const int previousWinner = t.winnerPlace;
+  t.card[place] = Card{m.suit, m.rank};
+  if (place == 0) {
+    t.winnerPlace = 0;
+  } else {
+    const Card win = t.card[t.winnerPlace];
+    if (m.suit == win.suit ? m.rank > win.rank : m.suit == s.trump) t.winnerPlace = place;
+  }
+  s.playCard(player, m.suit, m.rank);
+  s.depth++;
+  DecidingRanks ranks;
+  bool reached;
+  if (place < 3) {
+    reached = s.searchAt(place + 1, target, &ranks);
+  } else {
+    const int winner = (t.leader + t.winnerPlace) & 3;
+    s.trickIndex++;
+    s.tricks[s.trickIndex].leader = winner;
+    s.tricks[s.trickIndex].winnerPlace = 0;
+    reached = s.searchAt(0, target - (isNorthSouth(winner) ? 1 : 0), &ranks);
+    s.trickIndex--;
+  }
+  s.depth--;
+  s.unplayCard(player, m.suit, m.rank);
+  t.winnerPlace = previousWinner;
+  return reached;
+}
+
+// The cards of the mover that touch card (suit, rank): the run it heads.
+Holding runOf(const Solver::Impl& s, int player, int suit, int rank) {
+  const Holding live = s.tricks[s.trickIndex].startInPlay[suit];
+  Holding run = Holding(1u << rank);
+  for (int r = rank - 1; r >= 0; r--) {
+    if (!(live >> r & 1)) continue;
+    if (!(s.hand[player][suit] >> r & 1)) break;
+    run |= Holding(1u << r);
+  }
+  return run;
+}
+
+int tricksInPlay(const int cards[52], int mover) {
+  int n = 0;
+  for (int i = 0; i < 52; i++) n += cards[i] == mover + 1;
+  return n;
+}
+
+}  // namespace
+
+int Solver::tricks(const int cards[52], int strain, int mover) {
+  Impl& s = *impl_;
+  int place = 0;
+  s.setPosition(cards, strain, mover, &place);
+  s.table.nextGeneration();
+  const int total = tricksInPlay(cards, mover);
+  const int ns = exactTricks(s, place, 0, total, (total + 1) / 2);
+  return isNorthSouth(mover) ? ns : total - ns;
+}
+
+Figures Solver::figures(const int cards[52], int strain, int mover) {
+  Impl& s = *impl_;
+  Figures f;
+  f.cardValue.fill(-1);
+  const std::uint64_t nodesBefore = s.nodes;
+  int place = 0;
+  s.setPosition(cards, strain, mover, &place);
+  s.table.nextGeneration();
+  const int total = tricksInPlay(cards, mover);
+  const bool moverNS = isNorthSouth(mover);
+
+  // The position's value first: every card is then one question against it.
+  const int ns = exactTricks(s, place, 0, total, (total + 1) / 2);
+  const int best = moverNS ? ns : total - ns;
+  f.ns = ns;
+  f.ew = total - ns;
+
+  Move list[13];
+  const int count = s.generateMoves(place, list);
+  s.orderMoves(place, list, count, -1, -1);
+  for (int i = 0; i < count && !s.stopped; i++) {
+    const Move m = list[i];
+    // The mover's side takes value tricks with this card; find it from the
+    // best score down.
+    int value = best;
+    while (value > 0) {
+      const int nsTarget = moverNS ? value : total - value + 1;
+      const bool reached = testMove(s, place, m, nsTarget);
+      if (reached == moverNS) break;  // the mover's side keeps at least value
+      value--;
+    }
+    const Holding run = runOf(s, mover, m.suit, m.rank);
+    for (int r = 0; r < 13; r++)
+      if (run >> r & 1) f.cardValue[cardIndexOf(m.suit, r)] = value;
+    if (value == best && f.best < 0) f.best = cardIndexOf(m.suit, m.rank);
+  }
+  f.nodes = s.nodes - nodesBefore;
+  f.stopped = s.stopped;
+  return f;
+}
+
+TrickTable Solver::table(const int cards[52]) {
+  Impl& s = *impl_;
+  TrickTable result;
+  const std::uint64_t nodesBefore = s.nodes;
+  for (int strain = 0; strain < 5 && !s.stopped; strain++) {
+    s.table.nextGeneration();
+    int guess = 7;
+    // Leaders E, S, W, N: declarers N, E, S, W.
+    for (int declarer = 0; declarer < 4 && !s.stopped; declarer++) {
+      int place = 0;
+      s.setPosition(cards, strain, (declarer + 1) & 3, &place);
+      const int ns = exactTricks(s, 0, 0, 13, guess);
+      result.tricks[declarer][strain] = isNorthSouth(declarer) ? ns : 13 - ns;
+      guess = ns;
+    }
+  }
+  result.nodes = s.nodes - nodesBefore;
+  result.stopped = s.stopped;
+  return result;
+}
+
+}  // namespace engine
