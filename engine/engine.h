@@ -64,6 +64,9 @@ class Solver {
   // stopped = true. Null (the default) means never stop.
   void setStopFlag(const std::atomic<bool>* stop);
 
+  // Search nodes since the solver was made: every call adds its own.
+  std::uint64_t nodes() const;
+
   struct Impl;
 
  private:

@@ -140,17 +140,15 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
     // The table: bounds stored for this position or one that differs only in
     // cards that did not matter.
     tableKey(&key);
-    TableBounds bounds;
-    table.probe(key, &bounds);
-    if (bounds.lower >= target || bounds.upper < target) {
-      for (int s = 0; s < 4; s++) ranks->suit[s] = topCardsOf(inPlay[s], bounds.topCards[s]);
-      return bounds.lower >= target;
+    TableHit hit;
+    if (table.probe(key, target, &hit)) {
+      for (int s = 0; s < 4; s++) ranks->suit[s] = topCardsOf(inPlay[s], hit.topCards[s]);
+      return hit.reached;
     }
-    if (bounds.bestSuit >= 0 && bounds.bestFromTop < countOf(inPlay[bounds.bestSuit])) {
-      bestSuit = bounds.bestSuit;
-      bestRank = highestRank(
-          topCardsOf(inPlay[bestSuit], bounds.bestFromTop + 1) &
-          Holding(~topCardsOf(inPlay[bestSuit], bounds.bestFromTop)));
+    if (hit.bestSuit >= 0 && hit.bestFromTop < countOf(inPlay[hit.bestSuit])) {
+      bestSuit = hit.bestSuit;
+      bestRank = highestRank(topCardsOf(inPlay[bestSuit], hit.bestFromTop + 1) &
+                             Holding(~topCardsOf(inPlay[bestSuit], hit.bestFromTop)));
     }
 
     // Quick tricks: can the side on lead cash enough at once?
@@ -222,13 +220,9 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
     if (!stopped) {
       std::uint8_t topCards[4];
       for (int s = 0; s < 4; s++) {
-        int n = 0;
-        if (ranks->suit[s]) n = countOf(Holding(inPlay[s] >> __builtin_ctz(ranks->suit[s])));
-        const int indexed = countOf(inPlay[s]) < TranspositionTable::kIndexedTopCards
-                                ? countOf(inPlay[s])
-                                : TranspositionTable::kIndexedTopCards;
-        if (n < indexed) n = indexed;
-        topCards[s] = std::uint8_t(n);
+        topCards[s] = ranks->suit[s]
+                          ? std::uint8_t(countOf(Holding(inPlay[s] >> __builtin_ctz(ranks->suit[s]))))
+                          : 0;
       }
       int storedSuit = -1, fromTop = 0;
       if (cutIndex >= 0) {

@@ -17,6 +17,8 @@ Solver::~Solver() { delete impl_; }
 
 void Solver::setStopFlag(const std::atomic<bool>* stop) { impl_->stopFlag = stop; }
 
+std::uint64_t Solver::nodes() const { return impl_->nodes; }
+
 namespace {
 
 // North-South's exact tricks at the current node, asking "at least t?" from
@@ -93,7 +95,6 @@ int Solver::tricks(const int cards[52], int strain, int mover) {
   Impl& s = *impl_;
   int place = 0;
   s.setPosition(cards, strain, mover, &place);
-  s.table.nextGeneration();
   const int total = tricksInPlay(cards, mover);
   const int ns = exactTricks(s, place, 0, total, (total + 1) / 2);
   return isNorthSouth(mover) ? ns : total - ns;
@@ -106,7 +107,6 @@ Figures Solver::figures(const int cards[52], int strain, int mover) {
   const std::uint64_t nodesBefore = s.nodes;
   int place = 0;
   s.setPosition(cards, strain, mover, &place);
-  s.table.nextGeneration();
   const int total = tricksInPlay(cards, mover);
   const bool moverNS = isNorthSouth(mover);
 
@@ -145,8 +145,7 @@ TrickTable Solver::table(const int cards[52]) {
   TrickTable result;
   const std::uint64_t nodesBefore = s.nodes;
   for (int strain = 0; strain < 5 && !s.stopped; strain++) {
-    s.table.nextGeneration();
-    int guess = 7;
+      int guess = 7;
     // Leaders E, S, W, N: declarers N, E, S, W.
     for (int declarer = 0; declarer < 4 && !s.stopped; declarer++) {
       int place = 0;

@@ -9,138 +9,143 @@ namespace engine {
 namespace {
 
 // Owner bits of the top n cards of a suit (two bits a card, top card highest).
-std::uint32_t topMask(int n) { return n == 0 ? 0 : (0x3FFFFFFu >> (26 - 2 * n)) << (26 - 2 * n); }
+constexpr std::uint32_t topMask(int n) {
+  return n == 0 ? 0 : (0x3FFFFFFu >> (26 - 2 * n)) << (26 - 2 * n);
+}
 
-std::uint8_t leaderTrumpOf(const TableKey& key) {
-  return std::uint8_t(1 + key.leader + 4 * key.trump);
+std::uint32_t leaderTrumpOf(const TableKey& key) { return 1u + key.leader + 4u * key.trump; }
+
+std::size_t setIndex(const TableKey& key) {
+  std::uint64_t h = (key.lengths ^ (std::uint64_t(leaderTrumpOf(key)) << 58)) *
+                    0x9E3779B97F4A7C15ull;
+  return std::size_t(h >> 24);
 }
 
 }  // namespace
 
 TranspositionTable::TranspositionTable(std::size_t bytes) {
-  std::size_t count = 1;
-  while (count * 2 * sizeof(Bucket) <= bytes) count *= 2;
-  // Anonymous mappings come zeroed (every entry empty) and are faulted in as
+  if (bytes < (std::size_t(64) << 10)) bytes = std::size_t(64) << 10;
+  // Anonymous mappings come zeroed (every set empty) and are faulted in as
   // the search touches them; a smaller table is better than none.
   for (;;) {
-    void* p = mmap(nullptr, count * sizeof(Bucket), PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p != MAP_FAILED) {
-      buckets_ = static_cast<Bucket*>(p);
+      memory_ = p;
+      mappedBytes_ = bytes;
       break;
     }
-    if (count == 1) break;
-    count /= 2;
+    if (bytes <= (std::size_t(64) << 10)) break;
+    bytes /= 2;
   }
-  if (buckets_) {
-    mappedBytes_ = count * sizeof(Bucket);
-    bucketMask_ = count - 1;
-  } else {
-    // Not even one bucket: keep a static one so that the search still works.
-    static thread_local Bucket fallback;
-    std::memset(&fallback, 0, sizeof fallback);
-    buckets_ = &fallback;
-  }
+  if (!memory_) return;  // probe finds nothing and store keeps nothing
+  // A quarter for the sets (a power of two), the rest for the entry blocks.
+  std::size_t sets = 1;
+  while (sets * 2 * sizeof(Set) <= mappedBytes_ / 4) sets *= 2;
+  sets_ = static_cast<Set*>(memory_);
+  setMask_ = sets - 1;
+  blocks_ = reinterpret_cast<Block*>(static_cast<char*>(memory_) + sets * sizeof(Set));
+  blockCapacity_ = std::int32_t((mappedBytes_ - sets * sizeof(Set)) / sizeof(Block));
 }
 
 TranspositionTable::~TranspositionTable() {
-  if (mappedBytes_) munmap(buckets_, mappedBytes_);
+  if (memory_) munmap(memory_, mappedBytes_);
 }
 
-std::size_t TranspositionTable::bytes() const { return mappedBytes_; }
-
-TranspositionTable::Bucket* TranspositionTable::bucketOf(const TableKey& key) const {
-  std::uint64_t h = key.lengths * 0x9E3779B97F4A7C15ull;
-  std::uint64_t tops = leaderTrumpOf(key);
-  for (int s = 0; s < 4; s++)
-    tops = tops << 8 | (key.owners[s] & topMask(kIndexedTopCards)) >> (26 - 2 * kIndexedTopCards);
-  h ^= (tops + 0x632BE59BD9B4E019ull) * 0xD6E8FEB86659FD93ull;
-  h ^= h >> 29;
-  return &buckets_[(h >> 20) & bucketMask_];
+void TranspositionTable::clear() {
+  std::memset(sets_, 0, (setMask_ + 1) * sizeof(Set));
+  setCount_ = 0;
+  blocksUsed_ = 0;
+  entryCount_ = 0;
 }
 
-void TranspositionTable::prefetch(const TableKey& key) const {
-  const Bucket* b = bucketOf(key);
-  __builtin_prefetch(b);
-  __builtin_prefetch(reinterpret_cast<const char*>(b) + 64);
+TranspositionTable::Set* TranspositionTable::findSet(const TableKey& key) const {
+  const std::uint32_t lt = leaderTrumpOf(key);
+  for (std::size_t i = setIndex(key);; i++) {
+    Set* s = &sets_[i & setMask_];
+    if (s->leaderTrump == 0 || (s->leaderTrump == lt && s->lengths == key.lengths)) return s;
+  }
 }
 
-void TranspositionTable::probe(const TableKey& key, TableBounds* bounds) const {
-  bounds->lower = 0;
-  bounds->upper = 13;
-  bounds->bestSuit = -1;
-  bounds->bestFromTop = 0;
-  for (int s = 0; s < 4; s++) bounds->topCards[s] = 0;
-  const Bucket* b = bucketOf(key);
-  const std::uint8_t lt = leaderTrumpOf(key);
-  for (const Entry& e : b->entry) {
-    if (e.leaderTrump != lt || e.lengths != key.lengths) continue;
-    bool match = true;
-    for (int s = 0; s < 4 && match; s++) {
-      const int n = int(e.owners[s] >> 26);
-      match = (key.owners[s] & topMask(n)) == (e.owners[s] & 0x3FFFFFFu);
-    }
-    if (!match) continue;
-    // Bounds that tighten the result bring the cards they needed with them.
-    bool used = false;
-    if (e.lower > bounds->lower) {
-      bounds->lower = e.lower;
-      used = true;
-    }
-    if (e.upper < bounds->upper) {
-      bounds->upper = e.upper;
-      used = true;
-    }
-    if (used)
-      for (int s = 0; s < 4; s++) {
-        const std::uint8_t n = std::uint8_t(e.owners[s] >> 26);
-        if (n > bounds->topCards[s]) bounds->topCards[s] = n;
+bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) const {
+  hit->bestSuit = -1;
+  hit->bestFromTop = 0;
+  if (!memory_) return false;
+  const Set* set = findSet(key);
+  if (set->leaderTrump == 0) return false;
+  for (std::int32_t b = set->head; b >= 0; b = blocks_[b].next) {
+    const Block& block = blocks_[b];
+    for (int i = 0; i < block.count; i++) {
+      const Entry& e = block.entry[i];
+      if ((key.owners[0] & topMask(int(e.owners[0] >> 26))) != (e.owners[0] & 0x3FFFFFFu) ||
+          (key.owners[1] & topMask(int(e.owners[1] >> 26))) != (e.owners[1] & 0x3FFFFFFu) ||
+          (key.owners[2] & topMask(int(e.owners[2] >> 26))) != (e.owners[2] & 0x3FFFFFFu) ||
+          (key.owners[3] & topMask(int(e.owners[3] >> 26))) != (e.owners[3] & 0x3FFFFFFu))
+        continue;
+      if (e.lower >= target || e.upper < target) {
+        hit->reached = e.lower >= target;
+        for (int s = 0; s < 4; s++) hit->topCards[s] = std::uint8_t(e.owners[s] >> 26);
+        return true;
       }
-    if (e.best && bounds->bestSuit < 0) {
-      bounds->bestSuit = (e.best - 1) >> 4;
-      bounds->bestFromTop = (e.best - 1) & 15;
+      if (e.best && hit->bestSuit < 0) {
+        hit->bestSuit = (e.best - 1) >> 4;
+        hit->bestFromTop = (e.best - 1) & 15;
+      }
     }
   }
+  return false;
 }
 
 void TranspositionTable::store(const TableKey& key, const std::uint8_t topCards[4], bool isLower,
                                int bound, int bestSuit, int bestFromTop, int tricksLeft) {
-  Entry fresh;
-  std::memset(&fresh, 0, sizeof fresh);
-  fresh.lengths = key.lengths;
+  if (!memory_) return;
+  std::uint32_t owners[4];
   for (int s = 0; s < 4; s++)
-    fresh.owners[s] = (key.owners[s] & topMask(topCards[s])) | std::uint32_t(topCards[s]) << 26;
-  fresh.leaderTrump = leaderTrumpOf(key);
-  Bucket* b = bucketOf(key);
-  Entry* victim = nullptr;
-  int victimWorth = 1 << 30;
-  for (Entry& e : b->entry) {
-    if (e.leaderTrump == fresh.leaderTrump && e.lengths == fresh.lengths &&
-        std::memcmp(e.owners, fresh.owners, sizeof e.owners) == 0) {
-      victim = &e;
-      break;
-    }
-    // Empty slots first, then earlier generations, then the shallowest.
-    const int worth = e.leaderTrump == 0 ? -1 : (e.generation == generation_ ? 64 : 0) + e.tricksLeft;
-    if (worth < victimWorth) {
-      victimWorth = worth;
-      victim = &e;
-    }
+    owners[s] = (key.owners[s] & topMask(topCards[s])) | std::uint32_t(topCards[s]) << 26;
+  Set* set = findSet(key);
+  Entry* entry = nullptr;
+  if (set->leaderTrump != 0) {
+    for (std::int32_t b = set->head; b >= 0 && !entry; b = blocks_[b].next)
+      for (int i = 0; i < blocks_[b].count; i++)
+        if (std::memcmp(blocks_[b].entry[i].owners, owners, sizeof owners) == 0) {
+          entry = &blocks_[b].entry[i];
+          break;
+        }
   }
-  if (victim->leaderTrump != fresh.leaderTrump || victim->lengths != fresh.lengths ||
-      std::memcmp(victim->owners, fresh.owners, sizeof fresh.owners) != 0) {
-    *victim = fresh;
-    victim->lower = 0;
-    victim->upper = std::uint8_t(tricksLeft);
+  if (!entry) {
+    const bool newSet = set->leaderTrump == 0;
+    const bool newBlock = newSet || blocks_[set->head].count == kEntriesPerBlock;
+    // Full: start afresh rather than fail (the sets are kept at most 3/4 full).
+    if ((newSet && (setCount_ + 1) * 4 > (setMask_ + 1) * 3) ||
+        (newBlock && blocksUsed_ == blockCapacity_)) {
+      clear();
+      set = findSet(key);
+    }
+    if (set->leaderTrump == 0) {
+      set->lengths = key.lengths;
+      set->leaderTrump = leaderTrumpOf(key);
+      set->head = -1;
+      setCount_++;
+    }
+    if (set->head < 0 || blocks_[set->head].count == kEntriesPerBlock) {
+      Block& block = blocks_[blocksUsed_];
+      block.next = set->head;
+      block.count = 0;
+      set->head = blocksUsed_++;
+    }
+    Block& head = blocks_[set->head];
+    entry = &head.entry[head.count++];
+    std::memcpy(entry->owners, owners, sizeof owners);
+    entry->lower = 0;
+    entry->upper = std::uint8_t(tricksLeft);
+    entry->best = 0;
+    entryCount_++;
   }
   if (isLower) {
-    if (bound > victim->lower) victim->lower = std::uint8_t(bound);
-  } else if (bound < victim->upper) {
-    victim->upper = std::uint8_t(bound);
+    if (bound > entry->lower) entry->lower = std::uint8_t(bound);
+  } else if (bound < entry->upper) {
+    entry->upper = std::uint8_t(bound);
   }
-  if (bestSuit >= 0) victim->best = std::uint8_t(1 + bestSuit * 16 + bestFromTop);
-  victim->generation = generation_;
-  victim->tricksLeft = std::uint8_t(tricksLeft);
+  if (bestSuit >= 0) entry->best = std::uint8_t(1 + bestSuit * 16 + bestFromTop);
 }
 
 }  // namespace engine

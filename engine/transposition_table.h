@@ -7,7 +7,8 @@
 // gone the king is the top card). An entry keeps, per suit, only the top N of
 // those owners: the cards below them did not decide the bound, so every
 // position with the same suit lengths per hand, the same leader and the same
-// top-N owners shares it (partition search).
+// top-N owners shares it (partition search). Entries of one leader, trump and
+// set of lengths form a set, searched whole.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@
 
 namespace engine {
 
-// What the probe needs of a trick-start position.
+// What the table needs of a trick-start position.
 struct TableKey {
   std::uint64_t lengths;    // 16 nibbles: the length of suit s in hand h at nibble 4h + s
   std::uint32_t owners[4];  // per suit: 2-bit owners from the top card down, top card at bits 24-25
@@ -23,64 +24,67 @@ struct TableKey {
   std::uint8_t trump;
 };
 
-struct TableBounds {
-  int lower;          // North-South take at least this many tricks from here
-  int upper;          // and at most this many
-  std::uint8_t topCards[4];  // per suit: how many top cards the matching entries needed
-  int bestSuit;       // -1 when no entry had a best card
-  int bestFromTop;    // the best card as its place from the top of its suit (0 = top card)
+struct TableHit {
+  bool reached;              // North-South reach the target (when the probe decided)
+  std::uint8_t topCards[4];  // per suit: how many top cards the deciding entry needed
+  int bestSuit;              // -1 when no matching entry had a best card
+  int bestFromTop;           // the best card as its place from the top of its suit
 };
 
 class TranspositionTable {
  public:
-  // Owners the index reads per suit, so entries never keep fewer (a shallower
-  // entry could not be found from a differently indexed position).
-  static constexpr int kIndexedTopCards = 1;
-
-  // Takes bytes of memory (rounded down to whole buckets, at least one
-  // bucket); when that much cannot be had, halves it until it can.
+  // Takes at most bytes of memory (at least a few KiB); when that much cannot
+  // be mapped, halves it until it can. When full, the table starts afresh.
   explicit TranspositionTable(std::size_t bytes);
   ~TranspositionTable();
   TranspositionTable(const TranspositionTable&) = delete;
   TranspositionTable& operator=(const TranspositionTable&) = delete;
 
-  void prefetch(const TableKey& key) const;
-  // Combines every matching entry into bounds; lower = 0 and upper = 13 when
-  // none matches.
-  void probe(const TableKey& key, TableBounds* bounds) const;
-  // topCards[s]: how many top cards of suit s decided the bound (raised to
-  // the indexed count). isLower: a lower bound, else an upper one.
+  // Does a stored bound decide "North-South take at least target tricks"?
+  // Fills hit; its best card is set even when nothing decides.
+  bool probe(const TableKey& key, int target, TableHit* hit) const;
+  // topCards[s]: how many top cards of suit s decided the bound. isLower: a
+  // lower bound (North-South take at least bound), else an upper one.
   void store(const TableKey& key, const std::uint8_t topCards[4], bool isLower, int bound,
              int bestSuit, int bestFromTop, int tricksLeft);
 
-  // Entries of earlier generations stay valid but are replaced first.
-  void nextGeneration() { generation_++; }
-  std::size_t bytes() const;
+  std::size_t bytes() const { return mappedBytes_; }
+  std::size_t entries() const { return entryCount_; }
 
  private:
   struct Entry {
-    std::uint64_t lengths;
     std::uint32_t owners[4];  // masked owners; the top-card count in bits 26-29
-    std::uint8_t leaderTrump;  // 0 = empty; else 1 + leader + 4 * trump
     std::uint8_t lower;
     std::uint8_t upper;
     std::uint8_t best;  // 0 none, else 1 + suit * 16 + place from the top
-    std::uint8_t generation;
-    std::uint8_t tricksLeft;
-    std::uint16_t unused;
+    std::uint8_t unused;
   };
-  static_assert(sizeof(Entry) == 32, "four entries, two cache lines");
-  struct alignas(64) Bucket {
-    Entry entry[4];
+  static constexpr int kEntriesPerBlock = 6;
+  struct alignas(64) Block {
+    Entry entry[kEntriesPerBlock];
+    std::int32_t next;  // next block of the set, -1 at the end
+    std::int32_t count;
   };
-  static_assert(sizeof(Bucket) == 128, "one bucket, two cache lines");
+  static_assert(sizeof(Block) == 128, "one block, two cache lines");
+  struct Set {
+    std::uint64_t lengths;
+    std::uint32_t leaderTrump;  // 0 = empty slot; else 1 + leader + 4 * trump
+    std::int32_t head;          // first block, the newest entries
+  };
+  static_assert(sizeof(Set) == 16, "four sets a cache line");
 
-  Bucket* bucketOf(const TableKey& key) const;
+  Set* findSet(const TableKey& key) const;
+  void clear();
 
-  Bucket* buckets_ = nullptr;
-  std::size_t bucketMask_ = 0;
+  void* memory_ = nullptr;
   std::size_t mappedBytes_ = 0;
-  std::uint8_t generation_ = 1;
+  Set* sets_ = nullptr;
+  std::size_t setMask_ = 0;
+  std::size_t setCount_ = 0;
+  Block* blocks_ = nullptr;
+  std::int32_t blockCapacity_ = 0;
+  std::int32_t blocksUsed_ = 0;
+  std::size_t entryCount_ = 0;
 };
 
 }  // namespace engine
