@@ -21,8 +21,8 @@ constexpr int kNotrump = 4;
 constexpr std::size_t kDefaultTableBytes = std::size_t(64) << 20;
 
 struct Figures {
-  int ns = 0;  // tricks North-South take from the current trick on
-  int ew = 0;  // likewise East-West
+  int ns = 0;     // tricks North-South take from the current trick on
+  int ew = 0;     // likewise East-West
   int best = -1;  // card index of a best card of the player to move
   // Per card index: the tricks of the mover's side from the current trick on
   // when the mover plays that card now; -1 for a card the mover cannot play.

@@ -16,15 +16,17 @@ int Solver::Impl::generateMoves(int place, Move* out) const {
     while (rest) {
       // Touching cards are one card: keep the top of the run, skip the rest.
       const int top = highestRank(rest);
-      out[count++] = Move{std::int8_t(s), std::int8_t(top), 0};
+      int low = top;
       rest &= Holding(~(1u << top));
       Holding below = Holding(live & ((1u << top) - 1));
       while (below) {
         const int next = highestRank(below);
         if (!(rest >> next & 1)) break;
+        low = next;
         rest &= Holding(~(1u << next));
         below &= Holding(~(1u << next));
       }
+      out[count++] = Move{std::int8_t(s), std::int8_t(top), std::int8_t(low), 0};
     }
   }
   return count;

@@ -107,7 +107,8 @@ bool Solver::Impl::lastTrick(int target, DecidingRanks* ranks) {
   for (int place = 0; place < 4; place++) {
     const int player = (t.leader + place) & 3;
     for (int s = 0; s < 4; s++)
-      if (hand[player][s]) card[place] = Card{std::int8_t(s), std::int8_t(highestRank(hand[player][s]))};
+      if (hand[player][s])
+        card[place] = Card{std::int8_t(s), std::int8_t(highestRank(hand[player][s]))};
   }
   int winner = 0, sameSuit = 0;
   for (int place = 1; place < 4; place++)
@@ -214,15 +215,32 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
     }
     all.add(child);
   }
-  if (cutIndex < 0) *ranks = all;
+  if (cutIndex < 0) {
+    // Every card was tried, one per run of touching cards. A run reaching
+    // from the cards that decided down among the small ones holds only while
+    // the cards down to its lowest keep their owners.
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (int i = 0; i < count; i++) {
+        const Move& m = list[i];
+        const Holding decided = all.suit[int(m.suit)];
+        if (m.low == m.rank || !decided || m.low >= __builtin_ctz(decided)) continue;
+        if (m.rank < __builtin_ctz(decided)) continue;
+        all.suit[int(m.suit)] |= Holding(1u << m.low);
+        grown = true;
+      }
+    }
+    *ranks = all;
+  }
 
   if constexpr (kPlace == 0) {
     if (!stopped) {
       std::uint8_t topCards[4];
       for (int s = 0; s < 4; s++) {
-        topCards[s] = ranks->suit[s]
-                          ? std::uint8_t(countOf(Holding(inPlay[s] >> __builtin_ctz(ranks->suit[s]))))
-                          : 0;
+        topCards[s] =
+            ranks->suit[s]
+                ? std::uint8_t(countOf(Holding(inPlay[s] >> __builtin_ctz(ranks->suit[s]))))
+                : 0;
       }
       int storedSuit = -1, fromTop = 0;
       if (cutIndex >= 0) {

@@ -24,7 +24,8 @@ struct Card {
 
 struct Move {
   std::int8_t suit;
-  std::int8_t rank;
+  std::int8_t rank;    // the top card of a run of touching cards
+  std::int8_t low;     // the run's lowest card
   std::int16_t score;  // move ordering: higher first
 };
 

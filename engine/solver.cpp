@@ -145,7 +145,7 @@ TrickTable Solver::table(const int cards[52]) {
   TrickTable result;
   const std::uint64_t nodesBefore = s.nodes;
   for (int strain = 0; strain < 5 && !s.stopped; strain++) {
-      int guess = 7;
+    int guess = 7;
     // Leaders E, S, W, N: declarers N, E, S, W.
     for (int declarer = 0; declarer < 4 && !s.stopped; declarer++) {
       int place = 0;

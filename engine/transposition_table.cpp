@@ -16,8 +16,8 @@ constexpr std::uint32_t topMask(int n) {
 std::uint32_t leaderTrumpOf(const TableKey& key) { return 1u + key.leader + 4u * key.trump; }
 
 std::size_t setIndex(const TableKey& key) {
-  std::uint64_t h = (key.lengths ^ (std::uint64_t(leaderTrumpOf(key)) << 58)) *
-                    0x9E3779B97F4A7C15ull;
+  std::uint64_t h =
+      (key.lengths ^ (std::uint64_t(leaderTrumpOf(key)) << 58)) * 0x9E3779B97F4A7C15ull;
   return std::size_t(h >> 24);
 }
 

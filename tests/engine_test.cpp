@@ -1,0 +1,250 @@
+// The fast engine against the specified solver, the reference minimax and
+// the independently computed known positions: trick counts and every figure.
+#include "engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/position.h"
+#include "cgi/frontend.h"
+#include "support/deals.h"
+#include "support/reference.h"
+
+namespace {
+
+bool tablesReady() {
+  static const bool ready = Position::hashTable != nullptr || Position::AllocateTables();
+  return ready;
+}
+
+// Figures in the report's "xy=n," form, in card-index order.
+std::string figureText(const int* value) {
+  std::string text;
+  for (int card = 0; card < 52; ++card)
+    if (value[card] != -1) text += deals::cardName(card) + "=" + std::to_string(value[card]) + ",";
+  return text;
+}
+
+std::string figureText(const engine::Figures& f) { return figureText(f.cardValue.data()); }
+
+// The engine's answer checked for consistency with itself: the best card has
+// the best figure, the mover's figures never exceed it, and the two sides'
+// tricks add up to the tricks left.
+void expectCoherent(const engine::Figures& f, int mover, int tricksLeft) {
+  EXPECT_FALSE(f.stopped);
+  EXPECT_EQ(f.ns + f.ew, tricksLeft);
+  const int moverTricks = mover % 2 == 0 ? f.ns : f.ew;
+  ASSERT_GE(f.best, 0);
+  EXPECT_EQ(f.cardValue[f.best], moverTricks);
+  for (int v : f.cardValue) EXPECT_LE(v, moverTricks);
+}
+
+int tricksLeftOf(const int* cards, int mover) {
+  int n = 0;
+  for (int i = 0; i < 52; i++) n += cards[i] == mover + 1;
+  return n;
+}
+
+struct Shape {
+  int cardsPerHand;
+  int tableCards;
+};
+
+// Endings of every size with 0-3 table cards, in every strain: the engine
+// equals the specified solver, report figure for figure.
+TEST(EngineEndings, MatchSpecifiedSolver) {
+  ASSERT_TRUE(tablesReady());
+  engine::Solver solver(std::size_t(8) << 20);
+  std::mt19937 rng(20261221);
+  int checked = 0;
+  for (int cardsPerHand = 1; cardsPerHand <= 8; cardsPerHand++)
+    for (int tableCards = 0; tableCards <= 3; tableCards++)
+      for (int i = 0; i < (cardsPerHand <= 5 ? 25 : 8); i++) {
+        const int trump = i % 5, mover = deals::below(rng, 4);
+        const deals::Deal deal = deals::randomEnding(rng, cardsPerHand, trump, tableCards, mover);
+        const std::string body = deals::requestBody(deal);
+        SCOPED_TRACE(body);
+        int cards[52];
+        ASSERT_TRUE(solveWithEstimates(body.c_str() + 2, cards));
+        const engine::Figures f = solver.figures(deal.cards.data(), trump, mover);
+        EXPECT_EQ(f.ns, Position::tricksNS);
+        EXPECT_EQ(f.ew, Position::tricksEW);
+        EXPECT_EQ(figureText(f), figureText(Position::estimation));
+        expectCoherent(f, mover, cardsPerHand);
+        EXPECT_EQ(solver.tricks(deal.cards.data(), trump, mover), mover % 2 == 0 ? f.ns : f.ew);
+        checked++;
+      }
+  EXPECT_EQ(checked, 5 * 4 * 25 + 3 * 4 * 8);
+}
+
+// Small endings against the plain minimax of the tests, which shares no code
+// with either solver.
+TEST(EngineEndings, MatchReferenceMinimax) {
+  engine::Solver solver(std::size_t(4) << 20);
+  std::mt19937 rng(77);
+  for (int cardsPerHand = 1; cardsPerHand <= 4; cardsPerHand++)
+    for (int tableCards = 0; tableCards <= 3; tableCards++)
+      for (int i = 0; i < 20; i++) {
+        const int trump = i % 5, mover = deals::below(rng, 4);
+        const deals::Deal deal = deals::randomEnding(rng, cardsPerHand, trump, tableCards, mover);
+        SCOPED_TRACE(deals::requestBody(deal));
+        const reference::Result expected = reference::solve(deal.cards.data(), trump, mover);
+        const engine::Figures f = solver.figures(deal.cards.data(), trump, mover);
+        EXPECT_EQ(mover % 2 == 0 ? f.ns : f.ew, expected.tricks);
+        EXPECT_EQ(figureText(f), figureText(expected.cardValue.data()));
+      }
+}
+
+// One engine reused across deals, strains and sizes keeps its table: answers
+// must not depend on what it solved before. Solve a mixed sequence twice, in
+// two orders, on two solvers.
+TEST(EngineEndings, AnswersDoNotDependOnHistory) {
+  std::mt19937 rng(5);
+  std::vector<deals::Deal> positions;
+  for (int i = 0; i < 60; i++)
+    positions.push_back(deals::randomEnding(rng, 3 + i % 5, i % 5, i % 4, deals::below(rng, 4)));
+  engine::Solver forward(std::size_t(1) << 20), backward(std::size_t(64) << 10);
+  std::vector<std::string> first(positions.size()), second(positions.size());
+  for (size_t i = 0; i < positions.size(); i++) {
+    const deals::Deal& d = positions[i];
+    first[i] = figureText(forward.figures(d.cards.data(), d.trump, d.mover));
+  }
+  for (size_t i = positions.size(); i-- > 0;) {
+    const deals::Deal& d = positions[i];
+    second[i] = figureText(backward.figures(d.cards.data(), d.trump, d.mover));
+  }
+  for (size_t i = 0; i < positions.size(); i++)
+    EXPECT_EQ(first[i], second[i]) << deals::requestBody(positions[i]);
+}
+
+struct KnownPosition {
+  int line;
+  std::string body;
+  int ns, ew;
+  std::string figures;  // "as=7,6s=7,..."
+};
+
+std::vector<KnownPosition> knownPositions() {
+  std::vector<KnownPosition> positions;
+  std::ifstream in(TEST_DATA_DIR "/known-positions.tsv");
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    if (text.empty() || text[0] == '#') continue;
+    std::istringstream fields(text);
+    std::string ns, ew, report;
+    KnownPosition p{line, "", 0, 0, ""};
+    std::getline(fields, p.body, '\t');
+    std::getline(fields, ns, '\t');
+    std::getline(fields, ew, '\t');
+    std::getline(fields, report, '\t');
+    p.ns = std::stoi(ns);
+    p.ew = std::stoi(ew);
+    const size_t open = report.find('['), close = report.rfind(']');
+    p.figures = report.substr(open + 1, close - open - 1);
+    positions.push_back(p);
+  }
+  return positions;
+}
+
+// Every known position, on all cores, one engine per thread.
+TEST(EngineKnownPositions, TricksAndEveryFigure) {
+  const std::vector<KnownPosition> positions = knownPositions();
+  ASSERT_GT(positions.size(), 200u);
+  std::vector<std::string> got(positions.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    engine::Solver solver;
+    for (size_t i; (i = next.fetch_add(1)) < positions.size();) {
+      const std::string& b = positions[i].body;
+      int cards[52];
+      for (int c = 0; c < 52; c++) cards[c] = b[4 + c] - '0';
+      const engine::Figures f = solver.figures(cards, b[2] - '0', b[3] - '0');
+      got[i] = std::to_string(f.ns) + "/" + std::to_string(f.ew) + " " + figureText(f);
+    }
+  };
+  std::vector<std::thread> pool;
+  const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+  for (unsigned t = 0; t < threads; t++) pool.emplace_back(work);
+  for (std::thread& t : pool) t.join();
+  for (size_t i = 0; i < positions.size(); i++) {
+    const KnownPosition& p = positions[i];
+    EXPECT_EQ(got[i], std::to_string(p.ns) + "/" + std::to_string(p.ew) + " " + p.figures)
+        << "line " << p.line << ": " << p.body;
+  }
+}
+
+// Many threads at once on the same positions: every thread gets the answers
+// one thread alone gets (run under ThreadSanitizer by the test command).
+TEST(EngineThreads, ManySolversAtOnceAgree) {
+  std::mt19937 rng(99);
+  std::vector<deals::Deal> positions;
+  for (int i = 0; i < 24; i++)
+    positions.push_back(deals::randomEnding(rng, 4 + i % 4, i % 5, i % 4, deals::below(rng, 4)));
+  std::vector<std::string> alone(positions.size());
+  {
+    engine::Solver solver(std::size_t(1) << 20);
+    for (size_t i = 0; i < positions.size(); i++)
+      alone[i] = figureText(
+          solver.figures(positions[i].cards.data(), positions[i].trump, positions[i].mover));
+  }
+  constexpr int kThreads = 12;
+  std::vector<std::vector<std::string>> got(kThreads);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < kThreads; t++)
+    pool.emplace_back([&, t] {
+      engine::Solver solver(std::size_t(1) << 20);
+      // Each thread starts at a different position, so their tables differ.
+      for (size_t k = 0; k < positions.size(); k++) {
+        const size_t i = (k + size_t(t) * 5) % positions.size();
+        got[t].resize(positions.size());
+        got[t][i] = figureText(
+            solver.figures(positions[i].cards.data(), positions[i].trump, positions[i].mover));
+      }
+    });
+  for (std::thread& t : pool) t.join();
+  for (int t = 0; t < kThreads; t++)
+    for (size_t i = 0; i < positions.size(); i++)
+      EXPECT_EQ(got[t][i], alone[i]) << "thread " << t << ": " << deals::requestBody(positions[i]);
+}
+
+// A raised stop flag ends a search at once and says so.
+TEST(EngineStop, RaisedFlagStopsAndIsReported) {
+  std::mt19937 rng(3);
+  const deals::Deal deal = deals::randomFullDeal(rng, 4, 0);
+  engine::Solver solver;
+  std::atomic<bool> stop{true};
+  solver.setStopFlag(&stop);
+  EXPECT_TRUE(solver.figures(deal.cards.data(), deal.trump, deal.mover).stopped);
+  EXPECT_TRUE(solver.table(deal.cards.data()).stopped);
+  stop = false;
+  const engine::Figures f = solver.figures(deal.cards.data(), deal.trump, deal.mover);
+  EXPECT_FALSE(f.stopped);
+  expectCoherent(f, deal.mover, 13);
+}
+
+// A table too small for the search still gives exact answers (it starts
+// afresh when full).
+TEST(EngineMemory, TinyTableStaysExact) {
+  ASSERT_TRUE(tablesReady());
+  std::mt19937 rng(8);
+  engine::Solver tiny(0);
+  for (int i = 0; i < 12; i++) {
+    const deals::Deal deal = deals::randomEnding(rng, 7, i % 5, i % 4, deals::below(rng, 4));
+    const std::string body = deals::requestBody(deal);
+    SCOPED_TRACE(body);
+    int cards[52];
+    ASSERT_TRUE(solveWithEstimates(body.c_str() + 2, cards));
+    EXPECT_EQ(figureText(tiny.figures(deal.cards.data(), deal.trump, deal.mover)),
+              figureText(Position::estimation));
+  }
+}
+
+}  // namespace
