@@ -47,17 +47,6 @@ void expectCoherent(const engine::Figures& f, int mover, int tricksLeft) {
   for (int v : f.cardValue) EXPECT_LE(v, moverTricks);
 }
 
-int tricksLeftOf(const int* cards, int mover) {
-  int n = 0;
-  for (int i = 0; i < 52; i++) n += cards[i] == mover + 1;
-  return n;
-}
-
-struct Shape {
-  int cardsPerHand;
-  int tableCards;
-};
-
 // Endings of every size with 0-3 table cards, in every strain: the engine
 // equals the specified solver, report figure for figure.
 TEST(EngineEndings, MatchSpecifiedSolver) {
