@@ -109,7 +109,9 @@ function cpuTicks(pid) {
 
 // --- a server as scripts/serve starts it ---
 
-async function startServer(settings) {
+// Starts lighttpd and waits until its responder has forked `processes`
+// answering processes.
+async function startServer(settings, processes) {
   const runDir = mkdtempSync(join(tmpdir(), "dds-serve-"));
   const port = await freePort();
   const conf = execFileSync(join(ROOT, "scripts/lighttpd-config"), [runDir, CGI], {
@@ -124,7 +126,7 @@ async function startServer(settings) {
       await fetch(`http://127.0.0.1:${port}/`);
       // The supervisor and its answering processes are up once all are forked.
       const supervisor = descendants(proc.pid).find((pid) => parentOf(pid) === proc.pid);
-      if (supervisor) return { proc, port, url, runDir, supervisor };
+      if (supervisor && descendants(supervisor).length >= processes) return { proc, port, url, runDir, supervisor };
     } catch {
       // not listening yet
     }
@@ -156,7 +158,7 @@ before(() => {
 
 test(`${LOAD} full deals at once, room for ${SOLVES} solves: all answered right, within the budget`, async () => {
   const budget = SOLVES * PROCESS_MIB + SUPERVISOR_MIB;
-  const server = await startServer({ SOLVER_MEMORY_MIB: String(budget) });
+  const server = await startServer({ SOLVER_MEMORY_MIB: String(budget) }, SOLVES);
   try {
     assert.equal(answering(server).length, SOLVES, `the budget holds ${SOLVES} answering processes`);
     const lines =
@@ -219,7 +221,7 @@ test("a client that goes away has its solve stopped; a request over the time lim
   const server = await startServer({
     SOLVER_MEMORY_MIB: String(PROCESS_MIB + SUPERVISOR_MIB),
     SOLVER_TIME_LIMIT: String(limit),
-  });
+  }, 1);
   try {
     const quick = deal(QUICK_LINES[0]);
     const quickAnswer = withoutTime(cgiBody(quick));
