@@ -32,6 +32,8 @@ constexpr int kMaxProcesses = 256;
 constexpr size_t kMaxBody = 1 << 16;
 // How often the client's connection is looked at while a request runs.
 constexpr int kClientCheckMs = 250;
+// How long a handler that honours the stop flag may take to return.
+constexpr int kStopGraceMs = 1000;
 
 double now() {
   timespec t;
@@ -65,6 +67,7 @@ struct Watch {
   int wake;         // eventfd: the handler has returned
   std::atomic<int> outcome{kRunning};
   std::atomic<bool> stop{false};
+  std::atomic<int> replying{0};  // 1: a thread has taken the connection to end the request
 };
 
 // Sends the over-time response and ends the request on the connection.
@@ -112,9 +115,12 @@ void* watch(void* argument) {
   int expected = kRunning;
   if (!w.outcome.compare_exchange_strong(expected, outcome)) return nullptr;
   w.stop.store(true);
-  if (w.responder->honoursStop) return nullptr;
-  // The handler cannot be stopped: end the process, answering first when the
-  // client still waits. The main thread no longer touches the connection.
+  if (w.responder->honoursStop && poll(&done, 1, kStopGraceMs) > 0) return nullptr;
+  // The handler cannot be stopped, or did not stop in time: end the process,
+  // answering first when the client still waits, unless the main thread has
+  // begun to answer.
+  int replying = 0;
+  if (!w.replying.compare_exchange_strong(replying, 1)) return nullptr;
   if (outcome == kOverTime) {
     sendOverTime(w);
     FCGX_FClose(w.request->err);
@@ -166,6 +172,10 @@ void answer(const Responder& responder, const Settings& settings, FCGX_Request& 
 
   int expected = kRunning;
   const bool answered = w.outcome.compare_exchange_strong(expected, kAnswered);
+  // A stopped request is ended by this thread unless the watcher has taken
+  // it, in which case the watcher ends the process while we wait for it.
+  int replying = 0;
+  if (!answered) w.replying.compare_exchange_strong(replying, 1);
   if (watching) {
     const uint64_t one = 1;
     if (write(w.wake, &one, sizeof one) == sizeof one) pthread_join(watcher, nullptr);
