@@ -73,6 +73,44 @@ TEST(FastCgi, RefusalsEndingsAndQuickDealsAsTheCgi) {
   expectSameAnswers(bodies);
 }
 
+// The responder's own stops, with a handler that honours its stop flag and
+// one that does not: a request over the time limit is answered with the
+// over-time message, an abandoned one with nothing; a process whose handler
+// stopped serves on, the other is replaced by a fresh one.
+TEST(FastCgiResponder, StopsRequestsOverTheLimitOrAbandoned) {
+  struct Case {
+    const char* name;
+    const char* limit;  // RESPONDER_TIME_LIMIT
+    const char* body;   // "work": stops when told; "ignore": never does
+    bool abandoned;     // the web server closes the connection after 200 ms
+    bool keepsProcess;
+  };
+  const Case cases[] = {
+      {"stopped at the limit", "0.3", "work", false, true},
+      {"not stopping at the limit", "0.3", "ignore", false, false},
+      {"stopped when abandoned", "0", "work", true, true},
+      {"not stopping when abandoned", "0", "ignore", true, false},
+  };
+  const std::string header = "Content-type: text/plain\n\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FastCgiResponder responder(
+        FastCgiResponder::Settings{{"RESPONDER_PROCESSES", "1"}, {"RESPONDER_TIME_LIMIT", c.limit}},
+        TEST_RESPONDER);
+    ASSERT_TRUE(responder.running());
+    const std::string before = responder.request("echo");
+    ASSERT_EQ(before.compare(0, header.size() + 9, header + "echo pid="), 0) << before;
+    if (c.abandoned)
+      responder.abandon(c.body, 200);
+    else
+      EXPECT_EQ(responder.request(c.body), header + "over the limit of 0.3 s");
+    // The only answering process is free again, kept or fresh.
+    const std::string after = responder.request("echo");
+    ASSERT_EQ(after.compare(0, header.size() + 9, header + "echo pid="), 0) << after;
+    EXPECT_EQ(after == before, c.keepsProcess) << before << " / " << after;
+  }
+}
+
 // Every known position and every bench deal, in four shards that run side by
 // side, each through its own responder.
 constexpr int kShards = 4;

@@ -48,7 +48,7 @@ bool readExactly(int fd, char* buffer, size_t size) {
 
 }  // namespace
 
-FastCgiResponder::FastCgiResponder(const Settings& settings) {
+FastCgiResponder::FastCgiResponder(const Settings& settings, const char* program) {
   char dir[] = "/tmp/fastcgi-test-XXXXXX";
   if (!mkdtemp(dir)) return;
   socketPath_ = std::string(dir) + "/socket";
@@ -65,7 +65,7 @@ FastCgiResponder::FastCgiResponder(const Settings& settings) {
     dup2(listener, 0);
     close(listener);
     for (const auto& setting : settings) setenv(setting.first.c_str(), setting.second.c_str(), 1);
-    execl(SOLVER_CGI, SOLVER_CGI, static_cast<char*>(nullptr));
+    execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(listener);
@@ -82,14 +82,14 @@ FastCgiResponder::~FastCgiResponder() {
   }
 }
 
-std::string FastCgiResponder::request(const std::string& body) const {
+int FastCgiResponder::connectAndSend(const std::string& body) const {
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, socketPath_.c_str(), sizeof address.sun_path - 1);
   if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     if (fd >= 0) close(fd);
-    return "";
+    return -1;
   }
   std::string out;
   // Role (two bytes), flags 0: the responder closes the connection at the end.
@@ -102,12 +102,29 @@ std::string FastCgiResponder::request(const std::string& body) const {
   appendRecord(out, kParams, "");
   appendRecord(out, kStdin, body);
   appendRecord(out, kStdin, "");
-  const bool sent = write(fd, out.data(), out.size()) == ssize_t(out.size());
+  if (write(fd, out.data(), out.size()) != ssize_t(out.size())) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
+void FastCgiResponder::abandon(const std::string& body, int ms) const {
+  const int fd = connectAndSend(body);
+  if (fd < 0) return;
+  usleep(useconds_t(ms) * 1000);
+  close(fd);
+}
+
+std::string FastCgiResponder::request(const std::string& body) const {
+  const int fd = connectAndSend(body);
+  if (fd < 0) return "";
+  const timeval wait = {300, 0};  // a guard against hanging, far beyond any solve
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   std::string response;
   bool ended = false;
   unsigned char header[8];
-  while (sent && !ended && readExactly(fd, reinterpret_cast<char*>(header), sizeof header)) {
+  while (!ended && readExactly(fd, reinterpret_cast<char*>(header), sizeof header)) {
     const size_t length = size_t(header[4]) << 8 | header[5];
     std::string content(length + header[6], '\0');
     if (!readExactly(fd, &content[0], content.size())) break;
