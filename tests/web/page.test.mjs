@@ -1,11 +1,13 @@
 // Browser tests of the solver page: the real lighttpd (configured from
-// web/lighttpd.conf.in) serving web/ and the real solver CGI, driven through
-// headless Chromium. What the page shows is checked against the CGI's own
-// answer for the same request and against independently known results.
+// web/lighttpd.conf.in) serving web/, the engine endpoint and the specified
+// solver's CGI, driven through headless Chromium. What the page shows is
+// checked against the specified solver's own answer for the same request,
+// against `ddsolve table` and against independently known results.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { request as httpRequest } from "node:http";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -13,7 +15,10 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const CGI = resolve(process.env.SOLVER_CGI || join(ROOT, "build-web/solver.cgi"));
+const BUILD = process.env.WEB_BUILD || join(ROOT, "build-web");
+const CGI = resolve(process.env.SOLVER_CGI || join(BUILD, "solver.cgi"));
+const ANSWER_CGI = resolve(process.env.ANSWER_CGI || join(BUILD, "answer.cgi"));
+const DDSOLVE = resolve(process.env.DDSOLVE || join(BUILD, "ddsolve"));
 const SLOW = 90_000; // a solve on a small, busy machine
 
 function findProgram(envName, name, fallback) {
@@ -27,6 +32,7 @@ function findProgram(envName, name, fallback) {
 
 const RANKS = "akqjt98765432";
 const SUITS = "shdc";
+const SEATS = ["North", "East", "South", "West"];
 const token = (card) => RANKS[card % 13] + SUITS[Math.floor(card / 13)];
 const cardIndex = (t) => SUITS.indexOf(t[1]) * 13 + RANKS.indexOf(t[0]);
 
@@ -43,6 +49,11 @@ function knownRow(body) {
   assert.ok(row, `known-positions.tsv lacks ${body}`);
   return row;
 }
+
+const benchDeals = readFileSync(join(ROOT, "bench/positions.txt"), "utf8")
+  .split("\n")
+  .filter((l) => /^..\d{54}$/.test(l.trim()))
+  .map((l) => l.trim());
 
 // A full 13-card deal that solves in about a second, and an ending with
 // three cards on the table (South led, West and North followed, East to play).
@@ -87,7 +98,37 @@ function askCgi(body) {
   assert.equal(run.status, 0, `solver.cgi failed: ${run.stderr}`);
   const m = /<pre>([2-9tjqka][shdc]) (\d+)\/(\d+) \(ns\/ew\).*\n.*\n(tr=\d est=\[.*\])$/.exec(run.stdout);
   assert.ok(m, `unexpected CGI answer: ${run.stdout}`);
-  return { best: m[1], ns: Number(m[2]), ew: Number(m[3]), line3: m[4] };
+  const figures = new Map([...m[4].matchAll(/([2-9tjqka][shdc])=(\d+)/g)].map((x) => [x[1], Number(x[2])]));
+  return { best: m[1], ns: Number(m[2]), ew: Number(m[3]), line3: m[4], figures };
+}
+
+// `ddsolve table` on one board: {tricks: {N: {S,H,D,C,NT}, ...}, par: {score, contracts}}.
+function ddsolveTable(pbnText) {
+  assert.ok(existsSync(DDSOLVE), `no ddsolve at ${DDSOLVE} (set DDSOLVE)`);
+  const run = spawnSync(DDSOLVE, ["table", "--threads", "1"], { input: pbnText, encoding: "utf8", timeout: SLOW });
+  assert.equal(run.status, 0, `ddsolve table failed: ${run.stderr}`);
+  return JSON.parse(run.stdout.trim().split("\n")[0]);
+}
+
+// Scores from the laws of duplicate bridge, written here apart from the page's code.
+function duplicateScore(level, strain, doubled, vulnerable, tricks) {
+  const need = level + 6;
+  if (tricks < need) {
+    const down = need - tricks;
+    if (!doubled) return -down * (vulnerable ? 100 : 50);
+    const table = vulnerable ? [200, 500, 800, 1100, 1400, 1700, 2000] : [100, 300, 500, 800, 1100, 1400, 1700];
+    let penalty = table[Math.min(down, 7) - 1] + Math.max(0, down - 7) * 300;
+    return -penalty * doubled;
+  }
+  const per = strain === "C" || strain === "D" ? 20 : 30;
+  const contractPoints = (level * per + (strain === "NT" ? 10 : 0)) * [1, 2, 4][doubled];
+  let score = contractPoints + (contractPoints >= 100 ? (vulnerable ? 500 : 300) : 50);
+  if (level === 6) score += vulnerable ? 750 : 500;
+  if (level === 7) score += vulnerable ? 1500 : 1000;
+  score += [0, 50, 100][doubled];
+  const over = tricks - need;
+  score += doubled ? over * (vulnerable ? 200 : 100) * doubled : over * per;
+  return score;
 }
 
 // ---- the server and the browser ----
@@ -112,7 +153,7 @@ async function startServer() {
   const lighttpd = findProgram("LIGHTTPD", "lighttpd", "/usr/sbin/lighttpd");
   const port = await freePort();
   // The configuration exactly as scripts/serve writes it.
-  const conf = execFileSync(join(ROOT, "scripts/lighttpd-config"), [runDir, CGI], {
+  const conf = execFileSync(join(ROOT, "scripts/lighttpd-config"), [runDir, CGI, ANSWER_CGI], {
     env: { ...process.env, PORT: String(port) },
     encoding: "utf8",
   });
@@ -122,7 +163,7 @@ async function startServer() {
   for (let i = 0; i < 100; i++) {
     if (proc.exitCode !== null) break;
     try {
-      if ((await fetch(url)).ok) return { proc, url };
+      if ((await fetch(url)).ok) return { proc, url, port };
     } catch {
       // not listening yet
     }
@@ -134,7 +175,7 @@ async function startServer() {
 }
 
 before(async () => {
-  assert.ok(existsSync(CGI), `no solver CGI at ${CGI} (set SOLVER_CGI)`);
+  for (const program of [CGI, ANSWER_CGI]) assert.ok(existsSync(program), `no ${program} (build it, or set the path)`);
   runDir = mkdtempSync(join(tmpdir(), "dds-web-"));
   server = await startServer();
   base = server.url;
@@ -151,25 +192,43 @@ after(async () => {
   if (runDir) rmSync(runDir, { recursive: true, force: true });
 });
 
-async function newPage() {
-  const page = await browser.newPage({ viewport: { width: 1250, height: 900 } });
+async function newPage(viewport = { width: 1250, height: 900 }) {
+  const page = await browser.newPage({ viewport });
   page.setDefaultTimeout(SLOW);
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   page.scriptErrors = errors;
+  // Every question the page asks about the position in front of the player.
+  page.asked = [];
+  page.on("request", (r) => {
+    if (isFiguresPost(r)) page.asked.push(positionOf(r));
+  });
   return page;
 }
 
-const isSolverPost = (r) => r.url().endsWith("/cgi-bin/solver.cgi") && r.method() === "POST";
+// The page's question about the position shown (not the table's, not the
+// history's background questions).
+const isFiguresPost = (r) =>
+  r.url().endsWith("/cgi-bin/answer.cgi") && r.method() === "POST" && !/table=1/.test(r.postData() || "");
+const positionOf = (r) => /position=([^&]*)/.exec(r.postData() || "")?.[1];
 
-// Runs action and returns the body of the solve request it causes, once
+// Runs action and returns the position of the question it causes, once
 // the page shows the answer (or a message).
 async function solvedBy(page, action) {
-  const request = page.waitForRequest(isSolverPost);
+  const request = page.waitForRequest(isFiguresPost);
   await action();
-  const body = (await request).postData();
+  const body = positionOf(await request);
   await page.waitForSelector("#report:not([hidden]), #error:not([hidden])");
   return body;
+}
+
+// Runs action, which must show a remembered answer: no question goes out.
+async function shownAtOnce(page, action) {
+  const before = page.asked.length;
+  await action();
+  await page.waitForSelector("#report:not([hidden])", { timeout: 2000 });
+  assert.equal(page.asked.length, before, "no new question for a position already answered");
+  assert.match(await page.textContent("#stats"), /Answered at once \(remembered/);
 }
 
 // What the page shows for the position, in the CGI's own spelling.
@@ -182,6 +241,7 @@ async function shown(page) {
         figure: b.querySelector(".badge").textContent,
         optimal: b.classList.contains("optimal"),
         suggested: b.classList.contains("suggested"),
+        label: b.getAttribute("aria-label"),
       })),
   );
   cards.sort((a, b) => cardIndex(a.card) - cardIndex(b.card));
@@ -192,24 +252,35 @@ async function shown(page) {
     line3: `tr=${strain} est=[${cards.map((c) => `${c.card}=${c.figure},`).join("")}]`,
     opt: "opt=" + cards.filter((c) => c.optimal).map((c) => c.card + ",").join(""),
     suggested: cards.filter((c) => c.suggested).map((c) => c.card),
+    figures: new Map(cards.map((c) => [c.card, Number(c.figure)])),
+    labels: cards.map((c) => [c.card, c.label]),
     taken: [Number(await page.textContent("#taken-ns")), Number(await page.textContent("#taken-ew"))],
     table: await page.$$eval(".trick .table-card", (els) => els.map((e) => e.dataset.card)),
     error: await page.$eval("#error", (e) => (e.hidden ? "" : e.textContent)),
   };
 }
 
+// The page's figures equal the specified solver's: the tricks, every card's
+// figure, and a best card (the engine may name another card of equal value).
 function assertShowsCgiAnswer(view, body) {
   const cgi = askCgi(body);
   assert.equal(view.error, "");
-  assert.deepEqual([view.ns, view.ew, view.line3, view.suggested], [cgi.ns, cgi.ew, cgi.line3, [cgi.best]]);
+  assert.deepEqual([view.ns, view.ew, view.line3], [cgi.ns, cgi.ew, cgi.line3]);
+  assert.equal(view.suggested.length, 1);
+  assert.equal(cgi.figures.get(view.suggested[0]), Math.max(...cgi.figures.values()), "the suggested card is a best card");
   return cgi;
 }
 
-// ---- the tests ----
+const mover = (body) => Number(body[3]);
+const playedCount = (page) => page.evaluate(() => (new URLSearchParams(location.hash.slice(1)).get("play") || "").split(",").filter(Boolean).length);
 
-test("a pasted deal is solved and shown as the solver answers it", { timeout: 3 * SLOW }, async () => {
+// ---- the deal, solving and the figures ----
+
+test("a pasted deal is solved as pasted, even with Solve, and shown as the solver answers it", { timeout: 3 * SLOW }, async () => {
   const page = await newPage();
   await page.goto(base);
+  await page.selectOption("#strain", "4");
+  await page.selectOption("#leader", "0");
   for (const [text, message] of [
     ["N:AKQ2.K83.T96.A54", /four hands; found 1/],
     ["N:AKQ2.K83.T96.A54 A.... - -", /needs four suits/],
@@ -220,18 +291,16 @@ test("a pasted deal is solved and shown as the solver answers it", { timeout: 3 
     await page.click("#load-pbn");
     assert.match(await page.textContent("#deal-message"), message);
   }
+  // Pasted and solved with Solve, not "Use this deal": the pasted deal is the one solved.
   await page.fill("#pbn", dealOfBody(FULL).pbn);
-  await page.click("#load-pbn");
-  assert.equal(await page.isHidden("#deal-message"), true);
-  await page.selectOption("#strain", "4");
-  await page.selectOption("#leader", "0");
   const body = await solvedBy(page, () => page.click("#solve"));
   assert.equal(body, FULL);
+  assert.equal(await page.isHidden("#deal-message"), true);
   const view = await shown(page);
   const row = knownRow(FULL);
   assert.deepEqual([view.ns, view.ew, view.line3, view.opt], [row.ns, row.ew, row.line3, row.opt]);
   assertShowsCgiAnswer(view, body);
-  assert.match(await page.textContent("#stats"), /Search time \d+\.\d\d s, [\d,]+ nodes/);
+  assert.match(await page.textContent("#stats"), /Answered in \d+\.\d\d s \(search \d+\.\d\d s, [\d,]+ nodes\)/);
   // Each hand sits in its place around the table: N top, W left, E right, S bottom.
   const box = async (seat) => page.locator(`#seat-${seat}`).boundingBox();
   const [n, e, s, w] = await Promise.all([0, 1, 2, 3].map(box));
@@ -241,7 +310,55 @@ test("a pasted deal is solved and shown as the solver answers it", { timeout: 3 
   await page.close();
 });
 
-test("playing the best cards moves them to the trick, keeps the result, and undo/redo walk back and forth", { timeout: 10 * SLOW }, async () => {
+test("a refused deal, an empty deal or an empty hand says why and solves nothing", { timeout: 2 * SLOW }, async () => {
+  const page = await newPage();
+  await solvedBy(page, () => page.goto(shareLink(base, FULL)));
+  // A refused paste, then Solve: the message stays, no answer about the previous deal.
+  await page.fill("#pbn", "hello world");
+  await page.click("#load-pbn");
+  const asked = page.asked.length;
+  await page.click("#solve");
+  await page.waitForTimeout(300);
+  assert.equal(page.asked.length, asked, "nothing is asked about the old deal");
+  assert.match(await page.textContent("#deal-message"), /A deal starts with the first seat/);
+  assert.equal(await page.isHidden("#report"), true);
+  assert.equal(await page.locator(".badge").count(), 0);
+
+  // Clear all: the page asks for a deal; the hand is not "over".
+  await page.click("#editor summary");
+  await page.click("#clear-deal");
+  assert.equal(await page.textContent("#status"), "Enter a deal first.");
+  await page.click("#solve");
+  assert.equal(await page.textContent("#status"), "Enter a deal first.");
+  // One empty hand: the reason names the counts.
+  for (const [seat, card] of [[0, "as"], [1, "ks"], [2, "qs"]]) {
+    await page.check(`input[name="edit-seat"][value="${seat}"]`);
+    await page.click(`#picker button[data-card="${card}"]`);
+  }
+  assert.match(await page.textContent("#status"), /Every hand needs the same number of cards \(N 1, E 1, S 1, W 0\)/);
+  assert.doesNotMatch(await page.textContent("#result"), /Hand over/);
+  assert.equal(page.asked.length, asked);
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+test("the card picker stops a hand at 13 cards and says so", { timeout: SLOW }, async () => {
+  const page = await newPage();
+  await page.goto(base);
+  await page.click("#editor summary");
+  await page.click("#clear-deal");
+  await page.check('input[name="edit-seat"][value="2"]');
+  for (const card of [..."akqjt98765432"].map((r) => r + "s")) await page.click(`#picker button[data-card="${card}"]`);
+  assert.equal(await page.isHidden("#deal-message"), true);
+  await page.click('#picker button[data-card="ah"]');
+  assert.match(await page.textContent("#deal-message"), /South already has 13 cards/);
+  assert.match(await page.textContent("#picker-counts"), /South 13/);
+  assert.equal(await page.getAttribute('#picker button[data-card="ah"]', "data-owner"), "");
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+test("playing best cards moves them to the trick; undo and redo show the answers at once", { timeout: 10 * SLOW }, async () => {
   const page = await newPage();
   const row = knownRow(FULL);
   let body = await solvedBy(page, () => page.goto(shareLink(base, FULL)));
@@ -249,16 +366,16 @@ test("playing the best cards moves them to the trick, keeps the result, and undo
   // Four best cards make one trick; with best play the final result stays.
   for (let i = 0; i < 4; i++) {
     const prev = await shown(page);
-    const mover = Number(body[3]);
+    const seat = mover(body);
     const card = prev.suggested[0];
-    body = await solvedBy(page, () => page.click(`#seat-${mover} button[data-card="${card}"]`));
+    body = await solvedBy(page, () => page.click(`#seat-${seat} button[data-card="${card}"]`));
     bodies.push(body);
     const now = await shown(page);
     assert.equal(await page.locator(`.seat button[data-card="${card}"]`).count(), 0, "card left the hand");
     const at = 4 + cardIndex(card);
     if (i < 3) {
-      assert.equal(await page.locator(`#trick-${mover} [data-card="${card}"]`).count(), 1, "card is on the table");
-      const expected = bodies[i].slice(0, 3) + ((mover + 1) % 4) + bodies[i].slice(4, at) + (mover + 5) + bodies[i].slice(at + 1);
+      assert.equal(await page.locator(`#trick-${seat} [data-card="${card}"]`).count(), 1, "card is on the table");
+      const expected = bodies[i].slice(0, 3) + ((seat + 1) % 4) + bodies[i].slice(4, at) + (seat + 5) + bodies[i].slice(at + 1);
       assert.equal(body, expected);
     } else {
       assert.deepEqual(now.table, [], "the complete trick is gathered");
@@ -271,23 +388,23 @@ test("playing the best cards moves them to the trick, keeps the result, and undo
   }
   // The winner of the trick leads next.
   const winner = (await page.textContent("#last-trick")).match(/won by (\w+)/)[1];
-  assert.equal(["North", "East", "South", "West"][Number(body[3])], winner);
+  assert.equal(SEATS[mover(body)], winner);
   assert.match(await page.textContent(`#seat-${body[3]} .seat-name`), /to play/);
 
-  for (let i = 3; i >= 0; i--) {
-    if (i > 0) await page.click("#undo");
-    else body = await solvedBy(page, () => page.click("#undo"));
-  }
-  assert.equal(body, FULL);
+  // Undo and redo walk through positions already answered: no question, no wait.
+  for (let i = 3; i >= 0; i--) await shownAtOnce(page, () => page.click("#undo"));
   const back = await shown(page);
   assert.deepEqual([back.ns, back.ew, back.line3, back.taken, back.table], [row.ns, row.ew, row.line3, [0, 0], []]);
-  assert.equal(await solvedBy(page, () => page.click("#redo")), bodies[1]);
+  await shownAtOnce(page, () => page.click("#redo"));
   assertShowsCgiAnswer(await shown(page), bodies[1]);
+  await shownAtOnce(page, () => page.click("#redo"));
+  await shownAtOnce(page, () => page.click("#restart"));
+  assert.equal(await playedCount(page), 0);
   assert.deepEqual(page.scriptErrors, []);
   await page.close();
 });
 
-test("a shared link restores the deal, the trick on the table and the tricks taken", { timeout: 4 * SLOW }, async () => {
+test("a shared link of today's form restores the deal, the trick on the table and the tricks taken", { timeout: 4 * SLOW }, async () => {
   const page = await newPage();
   const row = knownRow(ENDING);
   const body = await solvedBy(page, () => page.goto(shareLink(base, ENDING)));
@@ -312,33 +429,40 @@ test("a shared link restores the deal, the trick on the table and the tricks tak
   await page.close();
 });
 
-test("cards clicked into the hands make a deal that is solved and played to the end", { timeout: 4 * SLOW }, async () => {
+test("cards clicked into the hands make a deal that is played to the end, the deal and last trick still shown", { timeout: 4 * SLOW }, async () => {
   const page = await newPage();
   await page.goto(base);
+  await page.selectOption("#strain", "0");
+  await page.selectOption("#leader", "3");
   await page.click("#editor summary");
   await page.click("#clear-deal");
   // Spades are trumps and West leads; North-South take both tricks, one of
   // them with North's trump, whatever West does.
   const hands = { 0: ["2s", "ah"], 1: ["3d", "kh"], 2: ["2d", "3h"], 3: ["kd", "qh"] };
-  for (const [seat, cards] of Object.entries(hands)) {
+  const seats = Object.entries(hands);
+  for (const [seat, cards] of seats) {
     await page.check(`input[name="edit-seat"][value="${seat}"]`);
-    for (const card of cards) await page.click(`#picker button[data-card="${card}"]`);
+    for (const card of cards) {
+      const last = seat === "3" && card === "qh";
+      if (last) await solvedBy(page, () => page.click(`#picker button[data-card="${card}"]`));
+      else await page.click(`#picker button[data-card="${card}"]`);
+    }
   }
-  // A second click takes a card back; a third gives it again.
+  // A second click takes a card back; a third gives it again (an answer already known).
   await page.click('#picker button[data-card="qh"]');
   assert.match(await page.textContent("#picker-counts"), /West 1$/);
-  await page.click('#picker button[data-card="qh"]');
-  await page.selectOption("#strain", "0");
-  await page.selectOption("#leader", "3");
+  await shownAtOnce(page, () => page.click('#picker button[data-card="qh"]'));
   assert.equal(await page.inputValue("#pbn"), "N:2.A.. .K.3. .3.2. .Q.K.");
   const digits = new Array(52).fill(0);
-  for (const [seat, cards] of Object.entries(hands)) for (const c of cards) digits[cardIndex(c)] = Number(seat) + 1;
-  let body = await solvedBy(page, () => page.click("#solve"));
-  assert.equal(body, "xx03" + digits.join(""));
-  assert.deepEqual(assertShowsCgiAnswer(await shown(page), body).ns, 2);
+  for (const [seat, cards] of seats) for (const c of cards) digits[cardIndex(c)] = Number(seat) + 1;
+  let body = "xx03" + digits.join("");
+  assert.equal(page.asked[page.asked.length - 1], body);
+  assert.equal(assertShowsCgiAnswer(await shown(page), body).ns, 2);
 
+  const playedCards = [];
   for (let left = 8; left > 0; left--) {
     const card = (await shown(page)).suggested[0];
+    playedCards.push([mover(body), card]);
     const click = () => page.click(`#seat-${body[3]} button[data-card="${card}"]`);
     if (left > 1) {
       body = await solvedBy(page, click);
@@ -349,62 +473,490 @@ test("cards clicked into the hands make a deal that is solved and played to the 
   }
   assert.deepEqual((await shown(page)).taken, [2, 0]);
   assert.match(await page.textContent("#status"), /Hand over: North-South took 2, East-West 0/);
+  // The original deal stays in view, the played cards marked as played.
+  for (const [seat, cards] of seats) {
+    const gone = await page.$$eval(`#seat-${seat} .card.gone`, (els) => els.map((e) => e.dataset.card).sort());
+    assert.deepEqual(gone, [...cards].sort());
+  }
+  // The last trick says who played what, in playing order.
+  const lastTrick = playedCards.slice(4).map(([seat, card]) => `${"NESW"[seat]} ${card}`);
+  const shownLast = await page.$$eval("#last-trick .played-by", (els) => els.map((e) => e.textContent));
+  const label = (t) => `${t[0]} ${"\u2660\u2665\u2666\u2663"["shdc".indexOf(t[3])]}${t[2] === "t" ? "10" : t[2].toUpperCase()}`;
+  assert.deepEqual(shownLast, lastTrick.map(label));
   assert.deepEqual(page.scriptErrors, []);
   await page.close();
 });
+
+test("changing trumps or the leader mid-play keeps what can be kept, and Undo brings back the rest", { timeout: 4 * SLOW }, async () => {
+  const page = await newPage();
+  const start = await solvedBy(page, () => page.goto(shareLink(base, FULL)));
+  const first = (await shown(page)).suggested[0];
+  const second = await solvedBy(page, () => page.click(`#seat-${mover(start)} button[data-card="${first}"]`));
+  const reply = (await shown(page)).suggested[0];
+  await solvedBy(page, () => page.click(`#seat-${mover(second)} button[data-card="${reply}"]`));
+  const linkBefore = page.url();
+  // Hearts instead of notrump: the two cards can still be played.
+  await solvedBy(page, () => page.selectOption("#strain", "1"));
+  assert.equal(await playedCount(page), 2);
+  assert.deepEqual((await shown(page)).table.sort(), [first, reply].sort());
+  // Another leader: the first card is not that leader's, so the cards go, with a word.
+  await solvedBy(page, () => page.selectOption("#leader", String((mover(start) + 1) % 4)));
+  assert.equal(await playedCount(page), 0);
+  assert.match(await page.textContent("#deal-message"), /Undo brings back the others/);
+  // Undo twice: the old leader, then the old trumps, with both cards.
+  await shownAtOnce(page, () => page.click("#undo"));
+  await shownAtOnce(page, () => page.click("#undo"));
+  assert.equal(page.url(), linkBefore);
+  assert.equal(await page.inputValue("#strain"), "4");
+  assert.deepEqual((await shown(page)).table.sort(), [first, reply].sort());
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+test("every card's accessible name carries its value and whether it is best; focus follows the play", { timeout: 3 * SLOW }, async () => {
+  const page = await newPage();
+  const body = await solvedBy(page, () => page.goto(shareLink(base, FULL)));
+  const view = await shown(page);
+  const cgi = askCgi(body);
+  const best = Math.max(...cgi.figures.values());
+  const side = mover(body) % 2 ? "East-West" : "North-South";
+  const words = { a: "ace", k: "king", q: "queen", j: "jack", t: "10" };
+  const suits = { s: "spades", h: "hearts", d: "diamonds", c: "clubs" };
+  assert.equal(view.labels.length, cgi.figures.size);
+  for (const [card, label] of view.labels) {
+    const figure = cgi.figures.get(card);
+    const name = `${words[card[0]] || card[0]} of ${suits[card[1]]}`;
+    const tail = figure === best ? ", a best card" : `, ${best - figure} fewer than best`;
+    assert.equal(label, `${name}: ${side} take ${figure} from this trick on${tail}`);
+  }
+  // Played from the keyboard: the focus moves to the next hand to play.
+  await page.focus(`#seat-${mover(body)} button[data-card="${view.suggested[0]}"]`);
+  const next = await solvedBy(page, () => page.keyboard.press("Enter"));
+  const focused = await page.evaluate(() => [document.activeElement.closest(".seat")?.id, document.activeElement.classList.contains("playable")]);
+  assert.deepEqual(focused, [`seat-${mover(next)}`, true]);
+  // The table of the deal is a table with headers.
+  await page.waitForSelector("#dd-table tbody tr");
+  assert.equal(await page.locator("#dd-table thead th[scope=col]").count(), 6);
+  assert.equal(await page.locator("#dd-table tbody th[scope=row]").count(), 4);
+  assert.equal(await page.locator("#history thead th[scope=col]").count(), 5);
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+test("on a phone (390x844) nothing scrolls sideways, each suit sits on one line, and the result is on the first screen", { timeout: 2 * SLOW }, async () => {
+  const page = await newPage({ width: 390, height: 844 });
+  await solvedBy(page, () => page.goto(shareLink(base, FULL)));
+  const layout = await page.evaluate(() => {
+    const seats = [0, 1, 2, 3].map((s) => document.getElementById("seat-" + s).getBoundingClientRect());
+    const rows = [...document.querySelectorAll(".seat .suit-row")].map((row) => {
+      const tops = [...row.querySelectorAll(".card, .suit")].map((c) => Math.round(c.getBoundingClientRect().top + c.getBoundingClientRect().height / 2));
+      return Math.max(...tops) - Math.min(...tops);
+    });
+    const bottom = (id) => document.getElementById(id).getBoundingClientRect().bottom;
+    return {
+      scrollWidth: document.documentElement.scrollWidth,
+      seats: seats.map((r) => [r.left, r.right]),
+      rowSpread: Math.max(...rows),
+      rows: rows.length,
+      resultLine: bottom("result-line"),
+      figures: bottom("report"),
+      cardWidth: Math.min(...[...document.querySelectorAll(".seat button.card")].map((b) => b.getBoundingClientRect().width)),
+    };
+  });
+  assert.ok(layout.scrollWidth <= 390, `page is ${layout.scrollWidth} px wide`);
+  for (const [left, right] of layout.seats) assert.ok(left >= 0 && right <= 390, `a hand runs from ${left} to ${right}`);
+  assert.equal(layout.rows, 16);
+  assert.ok(layout.rowSpread <= 2, "every suit on one line");
+  assert.ok(layout.cardWidth >= 14, "cards stay large enough to read and tap");
+  assert.ok(layout.resultLine <= 844 && layout.figures <= 844, `result ends at ${layout.figures} px`);
+  assert.ok(await page.isVisible("#result-line"));
+  if (process.env.WEB_SCREENSHOT) await page.screenshot({ path: process.env.WEB_SCREENSHOT.replace(/\.png$/, "-phone.png") });
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+// ---- answers: failures, waits, abandoned and cancelled questions ----
 
 test("refusals and failures show a message, never a result", { timeout: 3 * SLOW }, async () => {
   const page = await newPage();
   await solvedBy(page, () => page.goto(shareLink(base, ENDING)));
   assert.equal(ENDING[7], "0");
   const bad = ENDING.slice(0, 7) + "1" + ENDING.slice(8); // North gets an eleventh card
+  const json = (status, body) => (route) => route.fulfill({ status, contentType: "application/json", body });
   const cases = [
-    // The real CGI refusing a body it is sent.
-    [(route) => route.continue({ postData: bad }), /refused.*request error: hands differ/],
-    [(route) => route.fulfill({ status: 200, body: "<htm><body><pre>solveposition result=false\n" }), /refused.*solveposition result=false/],
+    // The real endpoint refusing a body it is sent, in the request check's words.
+    [(route) => route.continue({ postData: "position=" + bad }), /refused.*request error: hands differ/],
+    [json(400, '{"error":"request error: no card is in play"}'), /refused.*no card is in play/],
     [(route) => route.fulfill({ status: 500, body: "oops" }), /HTTP 500/],
     [(route) => route.abort("failed"), /Could not reach the solver/],
-    [(route) => route.fulfill({ status: 200, body: "<html>maintenance</html>" }), /could not be read/],
+    [json(200, "<html>maintenance</html>"), /could not be read/],
     // A well-formed report about other cards than the ones that can be played.
-    [(route) => route.fulfill({ status: 200, body: "<htm><body><pre>as 5/5 (ns/ew) time=0.01(sec)\nnodes=1 hf%=0.00% hf=0 1\ntr=4 est=[as=5,]" }), /does not fit/],
+    [json(200, '{"ns":5,"ew":5,"best":"as","cards":{"as":5},"nodes":1,"ms":0.1}'), /does not fit/],
   ];
-  for (const [handler, message] of cases) {
-    await page.route("**/cgi-bin/solver.cgi", handler);
-    await page.click("#solve");
+  for (const [i, [handler, message]] of cases.entries()) {
+    await page.route("**/cgi-bin/answer.cgi", handler);
+    // Another deal each time, so that no remembered answer stands in.
+    await page.evaluate((link) => (location.hash = link.split("#")[1]), shareLink(base, benchDeals[i]));
     await page.waitForSelector("#error:not([hidden])");
     assert.match(await page.textContent("#error"), message);
     assert.equal(await page.isHidden("#report"), true);
     assert.equal(await page.locator(".badge").count(), 0);
-    await page.unroute("**/cgi-bin/solver.cgi");
+    await page.unroute("**/cgi-bin/answer.cgi");
   }
-  await solvedBy(page, () => page.click("#solve"));
+  await shownAtOnce(page, () => page.evaluate((link) => (location.hash = link.split("#")[1]), shareLink(base, ENDING)));
   assertShowsCgiAnswer(await shown(page), ENDING);
   assert.deepEqual(page.scriptErrors, []);
   await page.close();
 });
 
-test("a new action abandons the pending solve and its late answer is never shown", { timeout: 3 * SLOW }, async () => {
+test("a new action abandons the pending question and its late answer is never shown", { timeout: 3 * SLOW }, async () => {
   const page = await newPage();
   await solvedBy(page, () => page.goto(shareLink(base, ENDING)));
   const first = (await shown(page)).suggested[0];
-  // Hold the first request; let the later ones through.
+  // Hold the first question; let the later ones through.
   let held;
   const holding = new Promise((ok) => (held = ok));
   let count = 0;
-  await page.route("**/cgi-bin/solver.cgi", (route) => (count++ === 0 ? held(route) : route.continue()));
+  await page.route("**/cgi-bin/answer.cgi", (route) => (count++ === 0 ? held(route) : route.continue()));
   await page.click(`#seat-1 button[data-card="${first}"]`);
   const route = await holding;
   assert.match(await page.textContent("#status"), /Solving/);
-  // Undo while the answer is pending: the page asks about the old position.
-  const body = await solvedBy(page, () => page.click("#undo"));
-  assert.equal(body, ENDING);
-  // Now the abandoned request gets a late answer, one that would even fit
+  // Undo while the answer is pending: the old position's answer is remembered.
+  await shownAtOnce(page, () => page.click("#undo"));
+  // Now the abandoned question gets a late answer, one that would even fit
   // the position on the table.
   await route
-    .fulfill({ status: 200, body: "<htm><body><pre>td 9/1 (ns/ew) time=0.01(sec)\nnodes=1 hf%=0.00% hf=0 1\ntr=4 est=[qd=1,jd=1,td=1,]" })
+    .fulfill({ status: 200, contentType: "application/json", body: '{"ns":9,"ew":1,"best":"td","cards":{"qd":1,"jd":1,"td":1},"nodes":1,"ms":0.1}' })
     .catch(() => {}); // the page has dropped the request
   await page.waitForTimeout(300);
   assertShowsCgiAnswer(await shown(page), ENDING);
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+test("the time shown is the wait, and a long answer can be cancelled", { timeout: 3 * SLOW }, async () => {
+  const page = await newPage();
+  await page.route("**/cgi-bin/answer.cgi", async (route) => {
+    await new Promise((r) => setTimeout(r, 1500));
+    await route.continue().catch(() => {});
+  });
+  await solvedBy(page, () => page.goto(shareLink(base, FULL)));
+  const stats = await page.textContent("#stats");
+  const [, waited, search] = /Answered in (\d+\.\d\d) s \(search (\d+\.\d\d) s/.exec(stats).map(Number);
+  assert.ok(waited >= 1.5, stats);
+  assert.ok(search < waited, stats);
+  // Cancel: the page stops waiting, says so, and shows no answer, not even a late one.
+  const first = (await shown(page)).suggested[0];
+  await page.click(`#seat-${mover(FULL)} button[data-card="${first}"]`);
+  assert.equal(await page.isVisible("#cancel"), true);
+  await page.click("#cancel");
+  assert.match(await page.textContent("#status"), /Cancelled/);
+  assert.equal(await page.isHidden("#cancel"), true);
+  await page.waitForTimeout(1800);
+  assert.match(await page.textContent("#status"), /Cancelled/);
+  assert.equal(await page.isHidden("#report"), true);
+  await page.unrouteAll({ behavior: "ignoreErrors" });
+  const body = await solvedBy(page, () => page.click("#solve"));
+  assertShowsCgiAnswer(await shown(page), body);
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+// The endpoint's processes under the test's lighttpd.
+function endpointProcesses() {
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid === server.proc.pid && readFileSync(`/proc/${entry}/cmdline`, "utf8").includes("answer.cgi")) found.push(Number(entry));
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return found;
+}
+
+function post(body, onHeaders) {
+  return new Promise((ok, fail) => {
+    const started = performance.now();
+    const req = httpRequest(`${base}cgi-bin/answer.cgi`, { method: "POST", headers: { "Content-Type": "application/x-www-form-urlencoded" } }, (res) => {
+      if (onHeaders && onHeaders(req, res)) return ok({ ms: performance.now() - started });
+      let text = "";
+      res.on("data", (d) => (text += d));
+      res.on("end", () => ok({ ms: performance.now() - started, text }));
+    });
+    req.on("error", (e) => (req.destroyed ? ok({ ms: performance.now() - started }) : fail(e)));
+    req.end(body);
+  });
+}
+
+test("an abandoned question stops on the server", { timeout: 4 * SLOW }, async () => {
+  // The longest question the page asks: the table of the slowest full deal.
+  const tableOf = (deal) => `position=${deal.slice(0, 2)}40${deal.slice(4).replace(/[5-8]/g, (d) => String(Number(d) - 4))}&table=1&dealer=N&vul=None`;
+  const full = benchDeals.filter((d) => !/[5-8]/.test(d.slice(4)));
+  let slowest = { ms: 0 };
+  for (const deal of full.slice(0, 6)) {
+    const run = await post(tableOf(deal));
+    assert.match(run.text, /"tricks":\{"N":\{"S":\d+/);
+    if (run.ms > slowest.ms) slowest = { ms: run.ms, body: tableOf(deal) };
+  }
+  // Ask again and go away as soon as the answer has begun.
+  let pid;
+  await post(slowest.body, (req) => {
+    pid = endpointProcesses()[0];
+    req.destroy();
+    return true;
+  });
+  const abandoned = performance.now();
+  assert.ok(pid, "the endpoint was running when the client went away");
+  while (existsSync(`/proc/${pid}`) && !readFileSync(`/proc/${pid}/stat`, "utf8").includes(") Z ")) {
+    if (performance.now() - abandoned > SLOW) break;
+    await new Promise((r) => setTimeout(r, 5));
+  }
+  const stoppedAfter = performance.now() - abandoned;
+  console.log(`# abandoned table question: stopped ${stoppedAfter.toFixed(0)} ms after the client left; a full answer takes ${slowest.ms.toFixed(0)} ms`);
+  assert.ok(stoppedAfter < Math.max(400, slowest.ms / 2), `the endpoint ran on for ${stoppedAfter.toFixed(0)} ms`);
+  // The server still answers.
+  assert.match((await post(slowest.body)).text, /"tricks"/);
+});
+
+// ---- bridge: board, contract, table, par, result ----
+
+const PBN_DEAL = dealOfBody(FULL).pbn;
+
+test("the table and par equal ddsolve's; a contract chosen from the table sets the leader and the result line", { timeout: 4 * SLOW }, async () => {
+  const page = await newPage();
+  await page.goto(`${base}#deal=${PBN_DEAL.replace(/ /g, "+")}&strain=n&leader=w&board=6&dealer=e&vul=ew`);
+  await page.waitForSelector("#dd-table tbody tr");
+  const expected = ddsolveTable(`[Board "6"]\n[Dealer "E"]\n[Vulnerable "EW"]\n[Deal "${PBN_DEAL}"]\n`);
+  const cells = await page.$$eval("#dd-table button.dd-cell", (bs) => bs.map((b) => [b.dataset.seat, b.dataset.strain, Number(b.textContent)]));
+  assert.equal(cells.length, 20);
+  for (const [seat, strain, n] of cells) assert.equal(n, expected.tricks[seat][strain === "N" ? "NT" : strain], `${seat} ${strain}`);
+  const par = await page.textContent("#par");
+  const score = expected.par.score;
+  assert.match(par, new RegExp(`^Par: ${score > 0 ? "NS \\+" + score : score < 0 ? "EW \\+" + -score : "0"}`));
+  assert.equal((par.match(/[1-7](NT|[\u2660\u2665\u2666\u2663])/g) || []).length, expected.par.contracts.length);
+  assert.match(await page.textContent("#contract"), /Board 6/);
+  assert.match(await page.textContent("#contract"), /Dealer East, vul\. E-W/);
+
+  // Choose North's best suit contract: the level is what the table makes, East leads.
+  const suits = ["S", "H", "D", "C"];
+  const strain = suits.reduce((a, b) => (expected.tricks.N[b] > expected.tricks.N[a] ? b : a));
+  const tricks = expected.tricks.N[strain];
+  const level = Math.max(1, tricks - 6);
+  await solvedBy(page, () => page.click(`#dd-table button[data-seat="N"][data-strain="${strain}"]`));
+  assert.equal(await page.inputValue("#leader"), "1");
+  assert.equal(await page.inputValue("#strain"), String(suits.indexOf(strain)));
+  const symbol = "\u2660\u2665\u2666\u2663"[suits.indexOf(strain)];
+  const signed = (n) => (n < 0 ? "\u2212" + -n : String(n));
+  const line = (t) => {
+    const diff = t - level - 6;
+    return `${level}${symbol} by North: ${t} tricks, ${diff === 0 ? "made" : diff > 0 ? "+" + diff : signed(diff)}, ${signed(duplicateScore(level, strain, 0, false, t))} with best play`;
+  };
+  assert.equal(await page.textContent("#result-line"), line(tricks));
+  // East leads a card that gives a trick away: the line follows the play.
+  const view = await shown(page);
+  const worst = [...view.figures].reduce((a, b) => (b[1] < a[1] ? b : a));
+  if (worst[1] < Math.max(...view.figures.values())) {
+    await solvedBy(page, () => page.click(`#seat-1 button[data-card="${worst[0]}"]`));
+    const loss = Math.max(...view.figures.values()) - worst[1];
+    assert.equal(await page.textContent("#result-line"), line(tricks + loss));
+  }
+  assert.match(page.url(), new RegExp(`contract=${level}${strain.toLowerCase()}`));
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+const PBN_FILE = `% A club's hand record
+[Event "Club night"]
+[Site "Here"]
+[Board "1"]
+[Dealer "N"]
+[Vulnerable "None"]
+[Deal "${PBN_DEAL}"]
+
+[Event "Club night"]
+[Board "2"]
+[Dealer "E"]
+[Vulnerable "NS"]
+[Deal "E:${PBN_DEAL.slice(2)}"]
+[Declarer "S"]
+[Contract "3NT"]
+{ West led a spade. }
+[Play "W"]
+S3 S7 S5 S2
+*
+
+[Event "Club night"]
+[Board "3"]
+[Dealer "S"]
+[Vulnerable "EW"]
+[Deal "N:AKQ2.K83.T96.A54 J76.QJ4.AK2.J832 T95.A72.QJ83.K76 843.T965.754.QT"]
+`;
+
+test("a PBN file of several boards opens as a board list with each board's tags and play", { timeout: 4 * SLOW }, async () => {
+  const page = await newPage();
+  await page.goto(base);
+  await page.setInputFiles("#pbn-file", { name: "club.pbn", mimeType: "text/plain", buffer: Buffer.from(PBN_FILE) });
+  await page.waitForSelector("#boards:not([hidden])");
+  assert.deepEqual(await page.$$eval("#board-list option", (os) => os.map((o) => o.textContent)), ["Board 1", "Board 2", "Board 3 (unreadable)"]);
+  assert.equal(await page.inputValue("#pbn"), PBN_DEAL);
+  assert.deepEqual([await page.inputValue("#board-number"), await page.inputValue("#dealer"), await page.inputValue("#vul")], ["1", "0", "0"]);
+  await page.waitForSelector("#report:not([hidden])");
+
+  // Board 2: the deal given from East, South declares 3NT, West has led and three followed.
+  await page.click("#next-board");
+  await page.waitForSelector("#report:not([hidden])");
+  const d = dealOfBody(FULL).pbn.slice(2).split(" ");
+  const rotated = "N:" + [d[3], d[0], d[1], d[2]].join(" ");
+  assert.equal(await page.inputValue("#pbn"), rotated);
+  assert.deepEqual([await page.inputValue("#board-number"), await page.inputValue("#dealer"), await page.inputValue("#vul")], ["2", "1", "1"]);
+  assert.match(await page.textContent("#contract"), /3NT by South/);
+  assert.equal(await page.inputValue("#leader"), "3");
+  assert.match(page.url(), /play=3s,7s,5s,2s/);
+  assert.match(await page.textContent("#history"), /West.*W \u26603.*N \u26607.*E \u26605.*S \u26602.*North/s);
+  // Board 3 is short of a card: it says so and the board shown stays.
+  await page.click("#next-board");
+  assert.match(await page.textContent("#deal-message"), /Board 3: Every hand needs the same number of cards/);
+  assert.equal(await page.inputValue("#board-number"), "2");
+  await page.selectOption("#board-list", "0");
+  assert.equal(await page.inputValue("#board-number"), "1");
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+test("a LIN hand-viewer link opens its deal, board, vulnerability, contract and play", { timeout: 3 * SLOW }, async () => {
+  const page = await newPage();
+  // LIN lists the hands from South on; the dealer digit 1-4 means S, W, N, E.
+  const lin = "pn|S,W,N,E|st||md|4SKQ9HAJ6DQJT5CK54,S7542H974DK82CJ72,SA8HKQ32DA763CQT9,|rh||ah|Board 14|sv|b|" +
+    "mb|p|mb|1N|mb|p|mb|3N|mb|p|mb|p|mb|p|pg||pc|C2|pc|C9|pc|CA|pc|C4|pg||";
+  const body = await solvedBy(page, () => page.goto(`${base}?lin=${encodeURIComponent(lin)}`));
+  assert.equal(await page.inputValue("#pbn"), "N:A8.KQ32.A763.QT9 JT63.T85.94.A863 KQ9.AJ6.QJT5.K54 7542.974.K82.J72");
+  assert.deepEqual([await page.inputValue("#board-number"), await page.inputValue("#dealer"), await page.inputValue("#vul")], ["14", "1", "3"]);
+  // East dealt and passed, South opened 1NT, North raised: South declares, West leads.
+  assert.match(await page.textContent("#contract"), /3NT by South/);
+  assert.equal(await page.inputValue("#leader"), "3");
+  assert.equal(await playedCount(page), 4);
+  assert.equal(body.slice(2, 4), "41"); // notrump, East (who won the ace of clubs) to lead
+  assertShowsCgiAnswer(await shown(page), body);
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+test("export as PBN keeps the play so far and opens again as the same position; the text diagram shows the hands", { timeout: 3 * SLOW }, async () => {
+  const page = await newPage();
+  const start = await solvedBy(page, () => page.goto(`${shareLink(base, FULL)}&board=7&contract=3nx`));
+  const card = (await shown(page)).suggested[0];
+  await solvedBy(page, () => page.click(`#seat-${mover(start)} button[data-card="${card}"]`));
+  await page.click("#export-pbn");
+  const pbn = await page.inputValue("#export-text");
+  assert.match(pbn, /\[Board "7"\]\n\[Dealer "S"\]\n\[Vulnerable "All"\]/);
+  assert.match(pbn, new RegExp(`\\[Deal "${PBN_DEAL}"\\]`));
+  assert.match(pbn, /\[Declarer "W"\]\n\[Contract "3NTX"\]\n\[Play "N"\]\n/);
+  const link = page.url();
+  const other = await newPage();
+  await other.goto(base);
+  await other.fill("#pbn", pbn);
+  await solvedBy(other, () => other.click("#load-pbn"));
+  assert.equal(decodeURIComponent(other.url().split("#")[1]), decodeURIComponent(link.split("#")[1]));
+  await page.click("#export-diagram");
+  const diagram = await page.inputValue("#export-text");
+  const north = dealOfBody(FULL).pbn.slice(2).split(" ")[0].split(".");
+  assert.match(diagram, /^Board 7, dealer South, vulnerable: all/);
+  for (let s = 0; s < 4; s++) {
+    const cards = north[s] ? [...north[s]].map((r) => (r === "T" ? "10" : r)).join(" ") : "\u2013";
+    assert.ok(diagram.includes(`${"\u2660\u2665\u2666\u2663"[s]} ${cards}`), diagram);
+  }
+  assert.deepEqual([...page.scriptErrors, ...other.scriptErrors], []);
+  await other.close();
+  await page.close();
+});
+
+// ---- play: history, costly cards, play the rest, claim ----
+
+test("the history marks a card that lost tricks, and one click goes back to before it", { timeout: 5 * SLOW }, async () => {
+  const page = await newPage();
+  let body = await solvedBy(page, () => page.goto(shareLink(base, FULL)));
+  // Best, then a card that costs a trick when there is one, then best again.
+  const cardsPlayed = [];
+  let costly = null;
+  for (let i = 0; i < 6; i++) {
+    const view = await shown(page);
+    const best = Math.max(...view.figures.values());
+    const worse = [...view.figures].find(([, f]) => f < best);
+    const pick = costly === null && i >= 1 && worse ? worse[0] : view.suggested[0];
+    if (pick !== view.suggested[0]) costly = { index: i, card: pick, cost: best - view.figures.get(pick), body };
+    cardsPlayed.push(pick);
+    body = await solvedBy(page, () => page.click(`#seat-${mover(body)} button[data-card="${pick}"]`));
+  }
+  assert.ok(costly, "some card gives a trick away");
+  const rows = await page.$$eval("#history tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+  assert.equal(rows.length, 2);
+  assert.match(rows[0][1], /North|East|South|West/);
+  assert.match(rows[0][4], /^\d+\u2013\d+$/);
+  const mark = page.locator(`#history .played-by.costly[data-card="${costly.card}"] button.cost`);
+  await mark.waitFor();
+  assert.equal(await mark.textContent(), `\u2212${costly.cost}`);
+  assert.equal(await page.locator("#history button.cost").count(), 1, "only the card that lost is marked");
+  await shownAtOnce(page, () => mark.click());
+  assert.equal(await playedCount(page), costly.index);
+  assert.deepEqual(page.asked.filter((b) => b === costly.body).length, 1);
+  assertShowsCgiAnswer(await shown(page), costly.body);
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+test("play the rest plays best cards to the end; a claim ends the hand with the tricks best play gives", { timeout: 5 * SLOW }, async () => {
+  const page = await newPage();
+  await solvedBy(page, () => page.goto(shareLink(base, ENDING)));
+  const expected = await shown(page);
+  await page.click("#play-rest");
+  await page.waitForSelector("#status:has-text('Hand over')");
+  const taken = (await shown(page)).taken;
+  assert.deepEqual(taken, [expected.ns, expected.ew]);
+  const tricksLeft = [...ENDING.slice(4)].filter((d) => d !== "0").length / 4;
+  assert.equal(await page.locator("#history tbody tr").count(), tricksLeft);
+  assert.equal(await page.locator("#history button.cost").count(), 0, "best play loses nothing");
+
+  await shownAtOnce(page, () => page.click("#restart"));
+  await page.click("#claim");
+  assert.match(await page.textContent("#status"), new RegExp(`Hand over: North-South took ${expected.ns}, East-West ${expected.ew} \\(the rest claimed\\)`));
+  await shownAtOnce(page, () => page.click("#undo"));
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+// ---- how long a click waits for the figures (printed, not asserted) ----
+
+test("time from a click to the figures", { timeout: 20 * SLOW }, async () => {
+  const page = await newPage();
+  await page.goto(base);
+  const stats = (ms) => {
+    const s = [...ms].sort((a, b) => a - b);
+    return `median ${s[Math.floor(s.length / 2)].toFixed(0)} ms, max ${s[s.length - 1].toFixed(0)} ms over ${s.length}`;
+  };
+  const timed = async (action) => {
+    const t0 = performance.now();
+    await solvedBy(page, action);
+    return performance.now() - t0;
+  };
+  const deals = [];
+  for (const deal of benchDeals) {
+    deals.push(await timed(() => page.evaluate((link) => (location.hash = link.split("#")[1]), shareLink(base, deal))));
+  }
+  let body = await solvedBy(page, () => page.evaluate((link) => (location.hash = link.split("#")[1]), shareLink(base, FULL)));
+  const cards = [];
+  for (let i = 0; i < 51; i++) {
+    const card = (await shown(page)).suggested[0];
+    const seat = mover(body);
+    const t0 = performance.now();
+    body = await solvedBy(page, () => page.click(`#seat-${seat} button[data-card="${card}"]`));
+    cards.push(performance.now() - t0);
+  }
+  console.log(`# click to figures, bench full deals: ${stats(deals)}`);
+  console.log(`# click to figures, a deal played through card by card: ${stats(cards)}`);
   assert.deepEqual(page.scriptErrors, []);
   await page.close();
 });

@@ -1,0 +1,248 @@
+// The page's engine endpoint: reads a form-encoded request, checks it as
+// solver.cgi does, asks the engine and answers in JSON.
+#include "cgi/answer.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "cgi/request_check.h"
+#include "engine/engine.h"
+#include "tools/report_json.h"
+
+namespace {
+
+constexpr int kBodyLength = 56;
+constexpr long kMaxRequest = 512;
+// Often enough that an abandoned search stops within a few of these.
+constexpr std::chrono::milliseconds kKeepAliveInterval{40};
+
+const char* const kSeatLetters = "NESW";
+const char* const kVulnerabilities[4] = {"None", "NS", "EW", "All"};
+
+struct Request {
+  std::string position;
+  bool figures = true;
+  bool table = false;
+  int dealer = 0;
+  int vulnerability = 0;
+};
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string formDecode(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() + 0 && hexValue(text[i + 1]) >= 0 &&
+               hexValue(text[i + 2]) >= 0) {
+      out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Reads the form fields into request; on a fault returns false with the message.
+bool parseForm(const std::string& body, Request& request, std::string& message) {
+  bool havePosition = false;
+  std::size_t start = 0;
+  while (start <= body.size()) {
+    std::size_t end = body.find('&', start);
+    if (end == std::string::npos) end = body.size();
+    const std::string field = body.substr(start, end - start);
+    start = end + 1;
+    if (field.empty() || field == "\n" || field == "\r\n") continue;
+    const std::size_t eq = field.find('=');
+    const std::string name = formDecode(field.substr(0, eq));
+    std::string value = eq == std::string::npos ? "" : formDecode(field.substr(eq + 1));
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    if (name == "position") {
+      request.position = value;
+      havePosition = true;
+    } else if (name == "figures" || name == "table") {
+      if (value != "0" && value != "1") {
+        message = "request error: " + name + " is 0 or 1";
+        return false;
+      }
+      (name == "figures" ? request.figures : request.table) = value == "1";
+    } else if (name == "dealer") {
+      const char* at = value.size() == 1 ? std::strchr(kSeatLetters, value[0]) : nullptr;
+      if (!at || !*at) {
+        message = "request error: the dealer is N, E, S or W";
+        return false;
+      }
+      request.dealer = int(at - kSeatLetters);
+    } else if (name == "vul") {
+      int found = -1;
+      for (int v = 0; v < 4; v++)
+        if (value == kVulnerabilities[v]) found = v;
+      if (found < 0) {
+        message = "request error: the vulnerability is None, NS, EW or All";
+        return false;
+      }
+      request.vulnerability = found;
+    } else {
+      message = "request error: unknown field \"" + name.substr(0, 20) +
+                "\"; the fields are position, figures, table, dealer, vul";
+      return false;
+    }
+  }
+  if (!havePosition) {
+    message = "request error: no position field";
+    return false;
+  }
+  return true;
+}
+
+// Writes a space now and then until stopped; a failed write means the client is gone.
+class KeepAlive {
+ public:
+  KeepAlive(FILE* out, std::atomic<bool>* stop) : out_(out), stop_(stop), thread_([this] { run(); }) {}
+  ~KeepAlive() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, kKeepAliveInterval, [this] { return done_; })) {
+      if (std::fputc(' ', out_) == EOF || std::fflush(out_) == EOF) {
+        stop_->store(true);
+        return;
+      }
+    }
+  }
+
+  FILE* out_;
+  std::atomic<bool>* stop_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+void writeRefusal(FILE* out, const std::string& message) {
+  std::fprintf(out, "Status: 400 Bad Request\nContent-Type: application/json\nCache-Control: no-store\n\n");
+  std::fprintf(out, "%s\n", errorJson(message).c_str());
+}
+
+std::string tableFields(const engine::TrickTable& table) {
+  static const char* const kStrains[5] = {"S", "H", "D", "C", "NT"};
+  std::string json = "\"tricks\":{";
+  for (int declarer = 0; declarer < 4; declarer++) {
+    json += std::string(declarer ? ",\"" : "\"") + kSeatLetters[declarer] + "\":{";
+    for (int strain = 0; strain < 5; strain++)
+      json += std::string(strain ? ",\"" : "\"") + kStrains[strain] +
+              "\":" + std::to_string(table.tricks[declarer][strain]);
+    json += "}";
+  }
+  return json + "}";
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int serveAnswer(const char* contentLength, FILE* in, FILE* out, std::atomic<bool>* stop) {
+  if (!contentLength) {
+    writeRefusal(out, "request error: no CONTENT_LENGTH; send the request as a POST body");
+    return 0;
+  }
+  const long length = std::strtol(contentLength, nullptr, 10);
+  if (length <= 0 || length > kMaxRequest) {
+    writeRefusal(out, "request error: CONTENT_LENGTH " + std::string(contentLength).substr(0, 20) +
+                          "; a request has 1 to " + std::to_string(kMaxRequest) + " bytes");
+    return 0;
+  }
+  std::string body;
+  for (long i = 0; i < length; i++) {
+    const int c = std::fgetc(in);
+    if (c == EOF) break;
+    body += char(c);
+  }
+
+  Request request;
+  std::string message;
+  if (!parseForm(body, request, message)) {
+    writeRefusal(out, message);
+    return 0;
+  }
+  char checkMessage[160];
+  if (!checkRequest(request.position.data(), int(request.position.size()), checkMessage,
+                    sizeof checkMessage)) {
+    writeRefusal(out, checkMessage);
+    return 0;
+  }
+  if (request.position.size() != kBodyLength) {
+    writeRefusal(out, "request error: the position has " + std::to_string(request.position.size()) +
+                          " characters; it needs 56");
+    return 0;
+  }
+  int cards[52];
+  int inHands = 0;
+  for (int i = 0; i < 52; i++) {
+    cards[i] = request.position[4 + i] - '0';
+    if (cards[i] >= 1 && cards[i] <= 4) inHands++;
+  }
+  if (request.table && inHands != 52) {
+    writeRefusal(out, "request error: the table needs a full deal, 13 cards in each hand and none "
+                      "played");
+    return 0;
+  }
+  const int strain = request.position[2] - '0';
+  const int mover = request.position[3] - '0';
+
+  std::fprintf(out, "Content-Type: application/json\nCache-Control: no-store\n\n");
+  std::fflush(out);
+  engine::Solver solver;
+  solver.setStopFlag(stop);
+  // The fields of one object: the figures' own, then the table's.
+  std::string json = "{";
+  {
+    KeepAlive keepAlive(out, stop);
+    if (request.figures) {
+      const auto start = std::chrono::steady_clock::now();
+      const engine::Figures figures = solver.figures(cards, strain, mover);
+      if (figures.stopped) return 0;
+      const std::string object = figuresJson(figures, millisecondsSince(start));
+      json += object.substr(1, object.size() - 2);
+    }
+    if (request.table) {
+      const auto start = std::chrono::steady_clock::now();
+      const engine::TrickTable table = solver.table(cards);
+      if (table.stopped) return 0;
+      if (json.size() > 1) json += ",";
+      json += tableFields(table);
+      (void)request.dealer;
+      (void)request.vulnerability;
+      char ms[48];
+      std::snprintf(ms, sizeof ms, ",\"tableMs\":%.1f", millisecondsSince(start));
+      json += ms;
+    }
+  }
+  if (stop->load()) return 0;
+  json += "}\n";
+  std::fputs(json.c_str(), out);
+  std::fflush(out);
+  return 0;
+}
