@@ -12,7 +12,9 @@
 
 #include "cgi/request_check.h"
 #include "engine/engine.h"
+#include "engine/par.h"
 #include "tools/report_json.h"
+#include "tools/table_json.h"
 
 namespace {
 
@@ -144,19 +146,6 @@ void writeRefusal(FILE* out, const std::string& message) {
   std::fprintf(out, "%s\n", errorJson(message).c_str());
 }
 
-std::string tableFields(const engine::TrickTable& table) {
-  static const char* const kStrains[5] = {"S", "H", "D", "C", "NT"};
-  std::string json = "\"tricks\":{";
-  for (int declarer = 0; declarer < 4; declarer++) {
-    json += std::string(declarer ? ",\"" : "\"") + kSeatLetters[declarer] + "\":{";
-    for (int strain = 0; strain < 5; strain++)
-      json += std::string(strain ? ",\"" : "\"") + kStrains[strain] +
-              "\":" + std::to_string(table.tricks[declarer][strain]);
-    json += "}";
-  }
-  return json + "}";
-}
-
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -231,10 +220,10 @@ int serveAnswer(const char* contentLength, FILE* in, FILE* out, std::atomic<bool
       const auto start = std::chrono::steady_clock::now();
       const engine::TrickTable table = solver.table(cards);
       if (table.stopped) return 0;
+      const engine::Par par =
+          engine::par(table, request.dealer, engine::Vulnerability(request.vulnerability));
       if (json.size() > 1) json += ",";
-      json += tableFields(table);
-      (void)request.dealer;
-      (void)request.vulnerability;
+      json += "\"tricks\":" + tricksJson(table) + ",\"par\":" + parJson(par);
       char ms[48];
       std::snprintf(ms, sizeof ms, ",\"tableMs\":%.1f", millisecondsSince(start));
       json += ms;

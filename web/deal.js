@@ -370,8 +370,10 @@ const PBN_TAG = /^\[\s*([A-Za-z0-9_]+)\s+"((?:[^"\\]|\\.)*)"\s*\]\s*(.*)$/;
 // {name: text after that tag}}. Comments and escape lines are dropped; a tag
 // value "#" repeats the previous game's value.
 function pbnGames(text) {
+  // A comment leaves a mark, so that a line holding only a comment does not
+  // end the game the way an empty line does.
   const clean = String(text)
-    .replace(/\{[^}]*\}/g, " ")
+    .replace(/\{[^}]*\}/g, "\u0000")
     .split(/\r?\n/)
     .filter((l) => !/^\s*[;%]/.test(l));
   const games = [];
@@ -391,7 +393,7 @@ function pbnGames(text) {
       finish();
       continue;
     }
-    let rest = line.trim();
+    let rest = line.replace(/\u0000/g, " ").trim();
     while (rest) {
       const m = PBN_TAG.exec(rest);
       if (m) {

@@ -918,9 +918,12 @@ test("play the rest plays best cards to the end; a claim ends the hand with the 
   assert.deepEqual(taken, [expected.ns, expected.ew]);
   const tricksLeft = [...ENDING.slice(4)].filter((d) => d !== "0").length / 4;
   assert.equal(await page.locator("#history tbody tr").count(), tricksLeft);
-  assert.equal(await page.locator("#history button.cost").count(), 0, "best play loses nothing");
+  // Only the link's own cards can have given tricks away; best play loses nothing.
+  const marked = await page.$$eval("#history .costly", (els) => els.map((e) => e.dataset.card));
+  for (const card of marked) assert.ok(dealOfBody(ENDING).trick.includes(card), `${card} was played by best play`);
 
-  await shownAtOnce(page, () => page.click("#restart"));
+  // Back to the link's position (remembered), then claim there.
+  await shownAtOnce(page, () => page.evaluate((link) => (location.hash = link.split("#")[1]), shareLink(base, ENDING)));
   await page.click("#claim");
   assert.match(await page.textContent("#status"), new RegExp(`Hand over: North-South took ${expected.ns}, East-West ${expected.ew} \\(the rest claimed\\)`));
   await shownAtOnce(page, () => page.click("#undo"));
