@@ -21,7 +21,7 @@ namespace {
 constexpr int kBodyLength = 56;
 constexpr long kMaxRequest = 512;
 // Often enough that an abandoned search stops within a few of these.
-constexpr std::chrono::milliseconds kKeepAliveInterval{40};
+constexpr std::chrono::milliseconds kWatchInterval{40};
 
 const char* const kSeatLetters = "NESW";
 const char* const kVulnerabilities[4] = {"None", "NS", "EW", "All"};
@@ -46,7 +46,7 @@ std::string formDecode(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); i++) {
     if (text[i] == '+') {
       out += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() + 0 && hexValue(text[i + 1]) >= 0 &&
+    } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
                hexValue(text[i + 2]) >= 0) {
       out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
       i += 2;
@@ -106,14 +106,22 @@ bool parseForm(const std::string& body, Request& request, std::string& message) 
     message = "request error: no position field";
     return false;
   }
+  if (!request.figures && !request.table) {
+    message = "request error: figures=0 without table=1 asks for nothing";
+    return false;
+  }
   return true;
 }
 
-// Writes a space now and then until stopped; a failed write means the client is gone.
-class KeepAlive {
+// Until destroyed, raises searchStop when *stop is raised or, with
+// sendSpaces, when a space cannot be written: the client is gone.
+class Watcher {
  public:
-  KeepAlive(FILE* out, std::atomic<bool>* stop) : out_(out), stop_(stop), thread_([this] { run(); }) {}
-  ~KeepAlive() {
+  Watcher(FILE* out, const std::atomic<bool>* stop, bool sendSpaces, std::atomic<bool>* searchStop)
+      : out_(out), stop_(stop), sendSpaces_(sendSpaces), searchStop_(searchStop), thread_([this] {
+          run();
+        }) {}
+  ~Watcher() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       done_ = true;
@@ -125,16 +133,19 @@ class KeepAlive {
  private:
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, kKeepAliveInterval, [this] { return done_; })) {
-      if (std::fputc(' ', out_) == EOF || std::fflush(out_) == EOF) {
-        stop_->store(true);
+    while (!wake_.wait_for(lock, kWatchInterval, [this] { return done_; })) {
+      const bool gone = sendSpaces_ && (std::fputc(' ', out_) == EOF || std::fflush(out_) == EOF);
+      if (gone || (stop_ && stop_->load())) {
+        searchStop_->store(true);
         return;
       }
     }
   }
 
   FILE* out_;
-  std::atomic<bool>* stop_;
+  const std::atomic<bool>* stop_;
+  bool sendSpaces_;
+  std::atomic<bool>* searchStop_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool done_ = false;
@@ -142,17 +153,20 @@ class KeepAlive {
 };
 
 void writeRefusal(FILE* out, const std::string& message) {
-  std::fprintf(out, "Status: 400 Bad Request\nContent-Type: application/json\nCache-Control: no-store\n\n");
+  std::fprintf(
+      out, "Status: 400 Bad Request\nContent-Type: application/json\nCache-Control: no-store\n\n");
   std::fprintf(out, "%s\n", errorJson(message).c_str());
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 }  // namespace
 
-int serveAnswer(const char* contentLength, FILE* in, FILE* out, std::atomic<bool>* stop) {
+int serveAnswer(const char* contentLength, FILE* in, FILE* out, const std::atomic<bool>* stop,
+                bool sendSpaces) {
   if (!contentLength) {
     writeRefusal(out, "request error: no CONTENT_LENGTH; send the request as a POST body");
     return 0;
@@ -194,8 +208,9 @@ int serveAnswer(const char* contentLength, FILE* in, FILE* out, std::atomic<bool
     if (cards[i] >= 1 && cards[i] <= 4) inHands++;
   }
   if (request.table && inHands != 52) {
-    writeRefusal(out, "request error: the table needs a full deal, 13 cards in each hand and none "
-                      "played");
+    writeRefusal(out,
+                 "request error: the table needs a full deal, 13 cards in each hand and none "
+                 "played");
     return 0;
   }
   const int strain = request.position[2] - '0';
@@ -203,12 +218,13 @@ int serveAnswer(const char* contentLength, FILE* in, FILE* out, std::atomic<bool
 
   std::fprintf(out, "Content-Type: application/json\nCache-Control: no-store\n\n");
   std::fflush(out);
+  std::atomic<bool> searchStop{stop && stop->load()};
   engine::Solver solver;
-  solver.setStopFlag(stop);
+  solver.setStopFlag(&searchStop);
   // The fields of one object: the figures' own, then the table's.
   std::string json = "{";
   {
-    KeepAlive keepAlive(out, stop);
+    Watcher watcher(out, stop, sendSpaces, &searchStop);
     if (request.figures) {
       const auto start = std::chrono::steady_clock::now();
       const engine::Figures figures = solver.figures(cards, strain, mover);
@@ -224,12 +240,15 @@ int serveAnswer(const char* contentLength, FILE* in, FILE* out, std::atomic<bool
           engine::par(table, request.dealer, engine::Vulnerability(request.vulnerability));
       if (json.size() > 1) json += ",";
       json += "\"tricks\":" + tricksJson(table) + ",\"par\":" + parJson(par);
+      // Alone, the table's fields are those of `ddsolve table`; beside the figures its time
+      // has a name of its own.
       char ms[48];
-      std::snprintf(ms, sizeof ms, ",\"tableMs\":%.1f", millisecondsSince(start));
+      std::snprintf(ms, sizeof ms, ",\"%s\":%.1f", request.figures ? "tableMs" : "ms",
+                    millisecondsSince(start));
       json += ms;
     }
   }
-  if (stop->load()) return 0;
+  if (searchStop.load()) return 0;
   json += "}\n";
   std::fputs(json.c_str(), out);
   std::fflush(out);

@@ -11,9 +11,11 @@
 // and writes the CGI response to out: for the figures the shape of
 // `ddsolve figures`, for a full deal with table=1 also "tricks" and "par" in
 // the shape of `ddsolve table`; a refusal is {"error":"..."}.
-// While the engine searches, a space goes out every few milliseconds (JSON
-// allows it before the object): when the client has gone away the web server
-// gives up the connection, the write fails and the search stops. Raising
-// *stop (for example from a SIGTERM handler) stops it too. Returns the
-// process exit status.
-int serveAnswer(const char* contentLength, FILE* in, FILE* out, std::atomic<bool>* stop);
+// While the engine searches, a watcher looks every few milliseconds at *stop
+// (null: never set), set from outside when the answer is no longer wanted,
+// and with sendSpaces writes a space (JSON allows it before the object): as a
+// plain CGI behind lighttpd, a client that has gone away makes that write
+// fail, and lighttpd ends the program. Either way the search stops and no
+// answer is written. Returns the process exit status.
+int serveAnswer(const char* contentLength, FILE* in, FILE* out, const std::atomic<bool>* stop,
+                bool sendSpaces);

@@ -17,5 +17,5 @@ int main() {
   std::signal(SIGTERM, onTerminate);
   // A write to a client that has gone away fails instead of killing the process.
   std::signal(SIGPIPE, SIG_IGN);
-  return serveAnswer(std::getenv("CONTENT_LENGTH"), stdin, stdout, &stopRequested);
+  return serveAnswer(std::getenv("CONTENT_LENGTH"), stdin, stdout, &stopRequested, true);
 }
