@@ -692,15 +692,20 @@ function post(body, onHeaders) {
   });
 }
 
-test("an abandoned question stops on the server", { timeout: 4 * SLOW }, async () => {
-  // The longest question the page asks: the table of the slowest full deal.
-  const tableOf = (deal) => `position=${deal.slice(0, 2)}40${deal.slice(4).replace(/[5-8]/g, (d) => String(Number(d) - 4))}&table=1&dealer=N&vul=None`;
+test("an abandoned question stops on the server", { timeout: 4 * SLOW }, async (t) => {
+  // The longest question there is: the figures and the table of the slowest full deal.
+  const tableOf = (deal) => `position=${deal.slice(0, 2)}40${deal.slice(4)}&table=1&dealer=N&vul=None`;
   const full = benchDeals.filter((d) => !/[5-8]/.test(d.slice(4)));
   let slowest = { ms: 0 };
-  for (const deal of full.slice(0, 6)) {
+  for (const deal of full) {
     const run = await post(tableOf(deal));
     assert.match(run.text, /"tricks":\{"N":\{"S":\d+/);
     if (run.ms > slowest.ms) slowest = { ms: run.ms, body: tableOf(deal) };
+  }
+  // Stopping is only seen where answering takes a while.
+  if (slowest.ms < 500) {
+    t.skip(`every full deal's figures and table come within ${slowest.ms.toFixed(0)} ms`);
+    return;
   }
   // Ask again and go away as soon as the answer has begun.
   let pid;
@@ -717,7 +722,7 @@ test("an abandoned question stops on the server", { timeout: 4 * SLOW }, async (
   }
   const stoppedAfter = performance.now() - abandoned;
   console.log(`# abandoned table question: stopped ${stoppedAfter.toFixed(0)} ms after the client left; a full answer takes ${slowest.ms.toFixed(0)} ms`);
-  assert.ok(stoppedAfter < Math.max(400, slowest.ms / 2), `the endpoint ran on for ${stoppedAfter.toFixed(0)} ms`);
+  assert.ok(stoppedAfter < slowest.ms / 2, `the endpoint ran on for ${stoppedAfter.toFixed(0)} ms`);
   // The server still answers.
   assert.match((await post(slowest.body)).text, /"tricks"/);
 });
