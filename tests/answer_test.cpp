@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -130,6 +131,8 @@ TEST(Answer, FiguresAreTheEnginesAndTheKnownOnes) {
     std::getline(fields, ns, '\t');
     std::getline(fields, ew, '\t');
     std::getline(fields, line3, '\t');
+    // Endings up to eight tricks keep the test quick; full deals come below.
+    if (52 - int(std::count(position.begin() + 4, position.end(), '0')) > 32) continue;
     const std::string json = bodyOf(answer("position=" + position));
     EXPECT_EQ(json.rfind("{\"ns\":" + ns + ",\"ew\":" + ew + ",", 0), 0u)
         << position << " " << json;
