@@ -846,7 +846,14 @@ test("a LIN hand-viewer link opens its deal, board, vulnerability, contract and 
   assert.equal(await playedCount(page), 4);
   assert.equal(body.slice(2, 4), "41"); // notrump, East (who won the ace of clubs) to lead
   assertShowsCgiAnswer(await shown(page), body);
-  assert.deepEqual(page.scriptErrors, []);
+  // The LIN string itself, pasted, opens the same position.
+  const other = await newPage();
+  await other.goto(base);
+  await other.fill("#pbn", lin);
+  assert.equal(await solvedBy(other, () => other.click("#load-pbn")), body);
+  assert.equal(other.url().split("#")[1], page.url().split("#")[1]);
+  assert.deepEqual([...page.scriptErrors, ...other.scriptErrors], []);
+  await other.close();
   await page.close();
 });
 
@@ -897,6 +904,12 @@ test("the history marks a card that lost tricks, and one click goes back to befo
     body = await solvedBy(page, () => page.click(`#seat-${mover(body)} button[data-card="${pick}"]`));
   }
   assert.ok(costly, "some card gives a trick away");
+  // The original deal, shown during play: every played card back in its hand, marked as played.
+  await page.check("#show-original");
+  assert.deepEqual((await page.$$eval(".seat .card.gone", (els) => els.map((e) => e.dataset.card))).sort(), [...cardsPlayed].sort());
+  assert.equal(await page.locator(".seat .card").count(), 52);
+  await page.uncheck("#show-original");
+  assert.equal(await page.locator(".seat .card.gone").count(), 0);
   const rows = await page.$$eval("#history tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
   assert.equal(rows.length, 2);
   assert.match(rows[0][1], /North|East|South|West/);
