@@ -337,6 +337,8 @@ function renderHand(seat) {
     sym.setAttribute("aria-label", SUIT_NAMES[suit]);
     row.append(sym);
     const inSuit = cards.filter((c) => suitOf(c) === suit);
+    // A long suit packs tighter on a phone, so that it stays on one line.
+    row.classList.toggle("long", inSuit.length >= 8);
     if (inSuit.length === 0) {
       const dash = document.createElement("span");
       dash.className = "void";

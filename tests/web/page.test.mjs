@@ -545,31 +545,42 @@ test("every card's accessible name carries its value and whether it is best; foc
 
 test("on a phone (390x844) nothing scrolls sideways, each suit sits on one line, and the result is on the first screen", { timeout: 2 * SLOW }, async () => {
   const page = await newPage({ width: 390, height: 844 });
-  await solvedBy(page, () => page.goto(shareLink(base, FULL)));
-  const layout = await page.evaluate(() => {
-    const seats = [0, 1, 2, 3].map((s) => document.getElementById("seat-" + s).getBoundingClientRect());
-    const rows = [...document.querySelectorAll(".seat .suit-row")].map((row) => {
-      const tops = [...row.querySelectorAll(".card, .suit")].map((c) => Math.round(c.getBoundingClientRect().top + c.getBoundingClientRect().height / 2));
-      return Math.max(...tops) - Math.min(...tops);
+  // A deal of short suits, and one with ten spades in West and nine hearts in East.
+  const long = `${base}#deal=N:AK.AKQJ.AKQJ.AKQ+-.T98765432.T98.J+2.-.765432.T98765+QJT9876543.-.-.432&strain=s&leader=n`;
+  for (const link of [shareLink(base, FULL), long]) {
+    await solvedBy(page, () => page.goto(link));
+    const layout = await page.evaluate(() => {
+      const seats = [0, 1, 2, 3].map((s) => document.getElementById("seat-" + s).getBoundingClientRect());
+      const rows = [...document.querySelectorAll(".seat .suit-row")].map((row) => {
+        const tops = [...row.querySelectorAll(".card, .suit")].map((c) => Math.round(c.getBoundingClientRect().top + c.getBoundingClientRect().height / 2));
+        return Math.max(...tops) - Math.min(...tops);
+      });
+      // How far the cards of a suit reach past their hand's box.
+      const overflow = Math.max(...[...document.querySelectorAll(".seat .suit-row")].map((row) => {
+        const box = row.closest(".seat").getBoundingClientRect();
+        return Math.max(0, ...[...row.querySelectorAll(".card")].map((c) => c.getBoundingClientRect().right - box.right));
+      }));
+      const bottom = (id) => document.getElementById(id).getBoundingClientRect().bottom;
+      return {
+        scrollWidth: document.documentElement.scrollWidth,
+        seats: seats.map((r) => [r.left, r.right]),
+        rowSpread: Math.max(...rows),
+        overflow,
+        rows: rows.length,
+        resultLine: bottom("result-line"),
+        figures: bottom("report"),
+        cardWidth: Math.min(...[...document.querySelectorAll(".seat button.card")].map((b) => b.getBoundingClientRect().width)),
+      };
     });
-    const bottom = (id) => document.getElementById(id).getBoundingClientRect().bottom;
-    return {
-      scrollWidth: document.documentElement.scrollWidth,
-      seats: seats.map((r) => [r.left, r.right]),
-      rowSpread: Math.max(...rows),
-      rows: rows.length,
-      resultLine: bottom("result-line"),
-      figures: bottom("report"),
-      cardWidth: Math.min(...[...document.querySelectorAll(".seat button.card")].map((b) => b.getBoundingClientRect().width)),
-    };
-  });
-  assert.ok(layout.scrollWidth <= 390, `page is ${layout.scrollWidth} px wide`);
-  for (const [left, right] of layout.seats) assert.ok(left >= 0 && right <= 390, `a hand runs from ${left} to ${right}`);
-  assert.equal(layout.rows, 16);
-  assert.ok(layout.rowSpread <= 2, "every suit on one line");
-  assert.ok(layout.cardWidth >= 14, "cards stay large enough to read and tap");
-  assert.ok(layout.resultLine <= 844 && layout.figures <= 844, `result ends at ${layout.figures} px`);
-  assert.ok(await page.isVisible("#result-line"));
+    assert.ok(layout.scrollWidth <= 390, `page is ${layout.scrollWidth} px wide`);
+    for (const [left, right] of layout.seats) assert.ok(left >= 0 && right <= 390, `a hand runs from ${left} to ${right}`);
+    assert.equal(layout.rows, 16);
+    assert.ok(layout.rowSpread <= 2, "every suit on one line");
+    assert.ok(layout.overflow <= 0, `a suit runs ${layout.overflow} px out of its hand`);
+    assert.ok(layout.cardWidth >= 11, "cards stay large enough to read");
+    assert.ok(layout.resultLine <= 844 && layout.figures <= 844, `result ends at ${layout.figures} px`);
+    assert.ok(await page.isVisible("#result-line"));
+  }
   if (process.env.WEB_SCREENSHOT) await page.screenshot({ path: process.env.WEB_SCREENSHOT.replace(/\.png$/, "-phone.png") });
   assert.deepEqual(page.scriptErrors, []);
   await page.close();
