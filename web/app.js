@@ -2,7 +2,7 @@
 // engine endpoint about the current position and shows its answer.
 import {
   SEAT_LETTERS, SEAT_NAMES, SUIT_NAMES, SUIT_SYMBOLS, STRAIN_NAMES, VULNERABILITIES,
-  boardDealer, boardVulnerability, cardLabel, cardToken, contractLabel, contractScore, dealProblem,
+  boardDealer, boardVulnerability, cardLabel, cardToken, contractLabel, dealProblem,
   decodeState, emptyOwners, encodeState, formatBoardPBN, formatPBN, handOf, isVulnerable, parseAnswer,
   parseFigures, parseLIN, parsePBN, parsePBNFile, parseTable, playCosts, randomDeal, rankLabel, replay,
   requestBody, resultLine, suitOf, textDiagram, trickHistory,
@@ -123,8 +123,16 @@ function setProblem(owners, strain, leader, played = []) {
 
 // Keeps the current state for undo; a new action forgets what was undone.
 function record() {
+  stopAutoplay();
   past.push(snapshot());
   future.length = 0;
+}
+
+// A player's own action ends "play the rest".
+function stopAutoplay() {
+  if (!autoplay) return;
+  autoplay.controller.abort();
+  autoplay = null;
 }
 
 const snapshot = () => JSON.parse(JSON.stringify(state));
@@ -205,8 +213,8 @@ async function startSolve() {
 }
 
 function cancelSolve() {
-  if (solve.status !== "solving") return;
-  if (autoplay) autoplay.controller.abort();
+  if (solve.status !== "solving" && !autoplay) return;
+  stopAutoplay();
   abandonSolve();
   solve.status = "cancelled";
   render();
@@ -445,7 +453,7 @@ function renderStatus() {
   st.replaceChildren();
   st.className = "status";
   const problem = dealProblem(state.owners);
-  $("cancel").hidden = solve.status !== "solving";
+  $("cancel").hidden = solve.status !== "solving" && !autoplay;
   if (problem) {
     st.append(problem);
   } else if (solve.status === "solving") {
@@ -457,6 +465,8 @@ function renderStatus() {
     st.classList.add("busy");
   } else if (pos.over) {
     st.append(`Hand over: North-South took ${pos.taken[0]}, East-West ${pos.taken[1]}` + (pos.claimed ? " (the rest claimed)." : "."));
+  } else if (autoplay) {
+    st.append("Playing the rest with best play\u2026");
   } else if (solve.status === "cancelled") {
     st.append("Cancelled. Press Solve to ask again.");
   } else if (solve.status === "idle") {
@@ -704,6 +714,7 @@ function render() {
 function playCard(card) {
   hideDealMessage();
   if (!pos.legal.includes(card)) return;
+  stopAutoplay();
   const before = snapshot();
   state.played = [...state.played, card];
   past.push(before);
@@ -721,6 +732,7 @@ function restore(snap) {
 function undo() {
   hideDealMessage();
   if (!past.length) return;
+  stopAutoplay();
   future.push(snapshot());
   restore(past.pop());
   changed();
@@ -729,6 +741,7 @@ function undo() {
 function redo() {
   hideDealMessage();
   if (!future.length) return;
+  stopAutoplay();
   past.push(snapshot());
   restore(future.pop());
   changed();
@@ -905,9 +918,11 @@ async function playRest() {
   try {
     while (!pos.over && autoplay === run) {
       const outcome = await ask(pos, run.controller.signal);
-      if (!outcome.report || autoplay !== run) {
-        if (outcome.error) Object.assign(solve, { status: "error", message: outcome.error });
-        break;
+      if (autoplay !== run) break;
+      if (!outcome.report) {
+        autoplay = null;
+        Object.assign(solve, { status: "error", message: outcome.error || "No answer." });
+        return;
       }
       const before = snapshot();
       state.played = [...state.played, outcome.report.best];
@@ -916,8 +931,10 @@ async function playRest() {
       changed({ solveNow: false });
     }
   } finally {
-    if (autoplay === run) autoplay = null;
-    if (!pos.over) startSolve();
+    // Stopped by the player: whatever they did has taken over.
+    const stopped = autoplay !== run;
+    if (!stopped) autoplay = null;
+    if (!stopped && !pos.over) startSolve();
     else render();
   }
 }
