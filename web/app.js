@@ -161,10 +161,13 @@ function changed({ solveNow = true } = {}) {
   abandonSolve();
   // The fragment holds the whole position; a lin= query has done its work.
   history.replaceState(null, "", location.pathname + "#" + encodeState(state) + boardFragment());
-  if (solveNow) startSolve();
-  else render();
-  askTable();
-  fillCosts();
+  if (solveNow) {
+    startSolve();
+  } else {
+    render();
+    askTable();
+    fillCosts();
+  }
 }
 
 function boardFragment() {
@@ -186,6 +189,8 @@ async function startSolve() {
   const problem = dealProblem(state.owners);
   if (problem || pos.over) {
     render();
+    askTable();
+    fillCosts();
     return;
   }
   const controller = new AbortController();
@@ -209,6 +214,8 @@ async function startSolve() {
     Object.assign(solve, { status: "error", message: outcome.error, controller: null });
   }
   render();
+  // The table and the history's marks wait for the figures, which a player waits for.
+  askTable();
   if (outcome.report) fillCosts();
 }
 
