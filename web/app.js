@@ -116,6 +116,9 @@ async function ask(position, signal, purpose) {
 
 function setProblem(owners, strain, leader, played = []) {
   pbnEdited = false;
+  // A deal of the player's own is no board of the hand record.
+  boards = [];
+  boardIndex = -1;
   record();
   Object.assign(state, { owners, strain, leader, played, claim: null });
   changed();

@@ -452,6 +452,16 @@ function pbnPlay(owners, strain, firstSeat, text) {
   return played;
 }
 
+// A record may leave out one hand ("-" in PBN, nothing in LIN): it holds
+// the cards the other three do not.
+function fillLastHand(owners) {
+  const counts = [0, 1, 2, 3].map((seat) => handOf(owners, seat).length);
+  const missing = [0, 1, 2, 3].filter((seat) => counts[seat] === 0);
+  if (missing.length === 1 && counts.filter((n) => n === 13).length === 3) {
+    for (let c = 0; c < 52; c++) if (owners[c] === -1) owners[c] = missing[0];
+  }
+}
+
 // A board: the deal and what the record says about it. Fields:
 // {tags, owners, board, dealer, vul, contract, declarer, played, error}.
 export function parsePBNFile(text) {
@@ -463,6 +473,7 @@ export function parsePBNFile(text) {
     const board = { tags: game.tags, board: boardTag || String(boards.length + 1), owners: null, error: null };
     try {
       board.owners = parsePBN(dealTag);
+      fillLastHand(board.owners);
       const problem = dealProblem(board.owners);
       if (problem) throw new Error(problem);
       const dealer = tagOf(game, "Dealer");
@@ -526,12 +537,7 @@ export function parseLIN(text) {
   const owners = emptyOwners();
   const hands = md[1].slice(1).split(",");
   for (let i = 0; i < 4 && i < hands.length; i++) linHand(hands[i], linSeat(i), owners);
-  // The last hand may be left out: it holds the cards nobody else has.
-  const counts = [0, 1, 2, 3].map((seat) => handOf(owners, seat).length);
-  const missing = [0, 1, 2, 3].filter((seat) => counts[seat] === 0);
-  if (missing.length === 1 && counts.filter((n) => n === 13).length === 3) {
-    for (let c = 0; c < 52; c++) if (owners[c] === -1) owners[c] = missing[0];
-  }
+  fillLastHand(owners);
   const problem = dealProblem(owners);
   if (problem) throw new Error(problem);
   const board = { tags: [], owners, dealer: linSeat(dealerDigit - 1), error: null, played: [] };

@@ -810,6 +810,10 @@ S3 S7 S5 S2
 [Dealer "S"]
 [Vulnerable "EW"]
 [Deal "N:AKQ2.K83.T96.A54 J76.QJ4.AK2.J832 T95.A72.QJ83.K76 843.T965.754.QT"]
+
+[Event "Club night"]
+[Board "4"]
+[Deal "W:- ${PBN_DEAL.slice(2).split(" ").slice(0, 3).join(" ")}"]
 `;
 
 test("a PBN file of several boards opens as a board list with each board's tags and play", { timeout: 4 * SLOW }, async () => {
@@ -817,7 +821,7 @@ test("a PBN file of several boards opens as a board list with each board's tags 
   await page.goto(base);
   await page.setInputFiles("#pbn-file", { name: "club.pbn", mimeType: "text/plain", buffer: Buffer.from(PBN_FILE) });
   await page.waitForSelector("#boards:not([hidden])");
-  assert.deepEqual(await page.$$eval("#board-list option", (os) => os.map((o) => o.textContent)), ["Board 1", "Board 2", "Board 3 (unreadable)"]);
+  assert.deepEqual(await page.$$eval("#board-list option", (os) => os.map((o) => o.textContent)), ["Board 1", "Board 2", "Board 3 (unreadable)", "Board 4"]);
   assert.equal(await page.inputValue("#pbn"), PBN_DEAL);
   assert.deepEqual([await page.inputValue("#board-number"), await page.inputValue("#dealer"), await page.inputValue("#vul")], ["1", "0", "0"]);
   await page.waitForSelector("#report:not([hidden])");
@@ -837,6 +841,10 @@ test("a PBN file of several boards opens as a board list with each board's tags 
   await page.click("#next-board");
   assert.match(await page.textContent("#deal-message"), /Board 3: Every hand needs the same number of cards/);
   assert.equal(await page.inputValue("#board-number"), "2");
+  // Board 4 leaves out West's hand: West holds the rest; dealer and vulnerability are board 4's.
+  await page.selectOption("#board-list", "3");
+  assert.equal(await page.inputValue("#pbn"), PBN_DEAL);
+  assert.deepEqual([await page.inputValue("#board-number"), await page.inputValue("#dealer"), await page.inputValue("#vul")], ["4", "3", "3"]);
   await page.selectOption("#board-list", "0");
   assert.equal(await page.inputValue("#board-number"), "1");
   assert.deepEqual(page.scriptErrors, []);
