@@ -712,6 +712,7 @@ test("an abandoned question stops on the server", { timeout: 4 * SLOW }, async (
     const run = await post(tableOf(deal));
     assert.match(run.text, /"tricks":\{"N":\{"S":\d+/);
     if (run.ms > slowest.ms) slowest = { ms: run.ms, body: tableOf(deal) };
+    if (slowest.ms > 1000) break; // long enough to tell a stop from an end
   }
   // Stopping is only seen where answering takes a while.
   if (slowest.ms < 500) {
