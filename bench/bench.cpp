@@ -10,6 +10,10 @@
 // seconds before each full-deal request, as between a web user's requests:
 // a virtual machine's host may take freed memory back meanwhile, and
 // faulting it in again is then part of what a request costs.
+//
+// --quick solves only a few of the deals, in process, and prints one line
+// "<search> <nodes>" per search; scripts/check-signatures compares them with
+// bench/signatures.txt.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +50,66 @@ double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One full deal through the specified solver: the solve alone, then the
+// whole request (solve plus per-card figures), as the CGI answers it.
+struct SolverRun {
+  unsigned solveNodes;
+  double solveSeconds;
+  unsigned long long requestNodes;
+  double requestSeconds;
+};
+
+SolverRun runSolver(const std::string& body) {
+  SolverRun run;
+  int cards[52];
+  auto start = Clock::now();
+  Position::solve(body.c_str() + 2, cards, true);
+  run.solveSeconds = secondsSince(start);
+  run.solveNodes = Position::nodeCount;
+  const unsigned long long before = Position::nodesAllSolves;
+  start = Clock::now();
+  solveWithEstimates(body.c_str() + 2, cards);
+  run.requestSeconds = secondsSince(start);
+  run.requestNodes = Position::nodesAllSolves - before;
+  return run;
+}
+
+unsigned long long solverNodes(const std::string& body) {
+  const SolverRun run = runSolver(body);
+  return run.solveNodes + run.requestNodes;
+}
+
+// The searches whose node counts the quick run prints, one line each.
+struct QuickSearch {
+  const char* name;  // as in bench/signatures.txt
+  unsigned long long (*nodes)(const std::string& body);
+};
+const QuickSearch kQuickSearches[] = {
+    {"solver", solverNodes},
+};
+
+// Deals of positions.txt (numbered from 1, as the full run prints them) for
+// the quick run: every strain, and none to three cards on the table, in
+// about three seconds.
+const size_t kQuickDeals[] = {1, 3, 9, 10, 15, 20, 23};
+
+int quickRun(const std::vector<std::string>& deals) {
+  if (!Position::AllocateTables()) return 1;
+  for (const QuickSearch& search : kQuickSearches) {
+    unsigned long long nodes = 0;
+    for (size_t number : kQuickDeals) {
+      if (number > deals.size()) {
+        std::fprintf(stderr, "positions file has no deal %zu\n", number);
+        return 1;
+      }
+      nodes += search.nodes(deals[number - 1]);
+    }
+    std::printf("%s %llu\n", search.name, nodes);
+  }
+  Position::FreeTables();
+  return 0;
 }
 
 struct Run {
@@ -101,6 +165,7 @@ int main(int argc, char** argv) {
   int repeat = 1;
   double pause = 0;
   bool inProcess = true;
+  bool quick = false;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
     if (arg == "--cgi" && i + 1 < argc) {
@@ -113,16 +178,19 @@ int main(int argc, char** argv) {
       pause = std::max(0.0, std::atof(argv[++i]));
     } else if (arg == "--no-search") {
       inProcess = false;
+    } else if (arg == "--quick") {
+      quick = true;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--positions FILE] [--cgi PATH]... [--repeat N] [--pause SECONDS] "
-                   "[--no-search]\n",
+                   "[--no-search] [--quick]\n",
                    argv[0]);
       return 2;
     }
   }
   if (cgis.empty()) cgis.push_back(SOLVER_CGI);
   const std::vector<std::string> deals = readBodies(positionsFile);
+  if (quick) return quickRun(deals);
   const std::vector<std::string> endings = readBodies(endingsFile);
   if (deals.empty() || endings.empty()) {
     std::fprintf(stderr, "no positions in %s or %s\n", positionsFile.c_str(), endingsFile.c_str());
@@ -136,20 +204,11 @@ int main(int argc, char** argv) {
     std::printf("%-3s %-56s %11s %8s %11s %8s\n", "#", "body", "solve nodes", "seconds",
                 "all nodes", "request");
     for (size_t p = 0; p < deals.size(); p++) {
-      int cards[52];
-      auto start = Clock::now();
-      Position::solve(deals[p].c_str() + 2, cards, true);
-      const double solveTime = secondsSince(start);
-      const unsigned solveNodes = Position::nodeCount;
-      const unsigned long long before = Position::nodesAllSolves;
-      start = Clock::now();
-      solveWithEstimates(deals[p].c_str() + 2, cards);
-      const double requestTime = secondsSince(start);
-      const unsigned long long requestNodes = Position::nodesAllSolves - before;
-      signature += solveNodes + requestNodes;
-      searchSeconds += solveTime + requestTime;
-      std::printf("%-3zu %-56s %11u %8.3f %11llu %8.3f\n", p + 1, deals[p].c_str(), solveNodes,
-                  solveTime, requestNodes, requestTime);
+      const SolverRun run = runSolver(deals[p]);
+      signature += run.solveNodes + run.requestNodes;
+      searchSeconds += run.solveSeconds + run.requestSeconds;
+      std::printf("%-3zu %-56s %11u %8.3f %11llu %8.3f\n", p + 1, deals[p].c_str(), run.solveNodes,
+                  run.solveSeconds, run.requestNodes, run.requestSeconds);
       std::fflush(stdout);
     }
     Position::FreeTables();
