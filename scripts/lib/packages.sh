@@ -1,0 +1,85 @@
+# Installs the Debian packages the scripts need, once, on a fresh machine.
+# Sourced by scripts/serve, scripts/test, scripts/test-web and scripts/fuzz:
+#
+#   source "$root/scripts/lib/packages.sh"
+#   need_web_packages            # or need_package / need_command for one more
+#   install_needed_packages
+#
+# A new dependency goes into the need_*_packages group of the script that uses
+# it; scripts/test asks for every group up front, so that the suites it runs in
+# parallel never run apt-get at the same time.
+
+needed_packages=()
+
+# need_package PACKAGE CHECK...: PACKAGE is needed unless the command CHECK succeeds.
+need_package() {
+  local package=$1
+  shift
+  "$@" >/dev/null 2>&1 || needed_packages+=("$package")
+}
+
+# need_command COMMAND [PACKAGE]: the package (by default named like the command).
+need_command() { need_package "${2:-$1}" command -v "$1"; }
+
+# need_file PATH PACKAGE
+need_file() { need_package "$2" test -e "$1"; }
+
+# lighttpd lives in /usr/sbin, which is not on every user's PATH.
+lighttpd_path() {
+  command -v lighttpd || { [ -x /usr/sbin/lighttpd ] && echo /usr/sbin/lighttpd; }
+}
+
+# clang prints the bare name when it cannot find the libFuzzer runtime.
+have_fuzzer_runtime() {
+  command -v clang && [ -f "$(clang -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]
+}
+
+have_chromium() { [ -n "${CHROMIUM:-}" ] || command -v chromium; }
+
+# Every build needs FastCGI: the responder links it statically.
+need_build_packages() {
+  need_command cmake
+  need_command g++
+  need_command make
+  need_file /usr/include/fcgiapp.h libfcgi-dev
+}
+
+need_unit_test_packages() {
+  need_build_packages
+  need_command ninja ninja-build
+  need_file /usr/include/gtest/gtest.h libgtest-dev
+  need_command node nodejs
+}
+
+need_fuzz_packages() {
+  need_build_packages
+  need_command clang++ clang
+  need_package libclang-rt-14-dev have_fuzzer_runtime
+}
+
+need_serve_packages() {
+  need_build_packages
+  need_package lighttpd lighttpd_path
+}
+
+need_web_packages() {
+  need_serve_packages
+  need_package chromium have_chromium
+  need_command node nodejs
+  need_command npm
+}
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_needed_packages() {
+  [ ${#needed_packages[@]} -gt 0 ] || return 0
+  local unique
+  unique=$(printf '%s\n' "${needed_packages[@]}" | sort -u | tr '\n' ' ')
+  echo "installing $unique" >&2
+  as_root apt-get update -qq
+  # shellcheck disable=SC2086  # one word per package
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $unique
+  needed_packages=()
+}
