@@ -1,5 +1,6 @@
 # Installs the Debian packages the scripts need, once, on a fresh machine.
-# Sourced by scripts/serve, scripts/test, scripts/test-web and scripts/fuzz:
+# Sourced by scripts/serve, scripts/test, scripts/test-web, scripts/test-serve
+# and scripts/fuzz:
 #
 #   source "$root/scripts/lib/packages.sh"
 #   need_web_packages            # or need_package / need_command for one more
@@ -60,6 +61,13 @@ need_fuzz_packages() {
 need_serve_packages() {
   need_build_packages
   need_package lighttpd lighttpd_path
+}
+
+# The served solver's tests build the solver only when SOLVER_CGI names none.
+need_serve_test_packages() {
+  need_package lighttpd lighttpd_path
+  need_command node nodejs
+  [ -n "${SOLVER_CGI:-}" ] || need_build_packages
 }
 
 need_web_packages() {
