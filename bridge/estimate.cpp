@@ -15,6 +15,10 @@ bool staysAhead(int a, int b) {
 
 int sideOf(int player) { return player & 1; }
 
+// The figure of a card not yet solved; the card's own solve below replaces
+// it (a plain placeholder, unrelated to the search's kUndecided).
+const int kFigurePending = 100;
+
 }  // namespace
 
 void Position::SwitchMove(int* cards, bool) {
@@ -138,7 +142,7 @@ void Position::estimateAll(const int* positionCards, const int* playedCards, cha
   for (int n = 0; n < count; n++) {
     const int c = candidates[n];
     const int v = positionCards[c];
-    const int value = c == best ? ((v & 1) ? savedNS : savedEW) : 100;
+    const int value = c == best ? ((v & 1) ? savedNS : savedEW) : kFigurePending;
     SetEstimation(c, value);
     spreadToTouching(positionCards, c, value);
   }

@@ -26,7 +26,7 @@ class Position {
   struct HashEntry {
     uint16_t check;  // upper half of key[3]
     int8_t value;
-    // Bit 0: 1 when value is a lower bound, 0 for an upper bound. In slot 0,
+    // Bit 0: the Bound, kLower or kUpper, that value is. In slot 0,
     // bits 1-2 also hold the bucket's replacement index, so that a bucket
     // with its counter is exactly one cache line.
     uint8_t lower;
@@ -37,7 +37,23 @@ class Position {
     HashEntry entry[4];
   };
 
+  // What a stored bound says of the score; bit 0 of HashEntry::lower.
+  enum Bound : uint8_t { kUpper = 0, kLower = 1 };
+
+  // Buckets of the transposition table: bucketIndex keeps 22 bits.
+  static constexpr uint32_t kHashBuckets = uint32_t(1) << 22;
+
+  // The probe's answer when nothing it knows decides the search's question.
+  // The searches see a child's answer through ~ (the other side won the
+  // trick) or + 1 (the same side did), so there it reads as -101 or 101,
+  // outside every score.
+  static constexpr int kUndecided = 100;
+
   // --- search frame --------------------------------------------------------
+  // frames[k] is the frame with k tricks left; child is frames[k - 1].
+  // Scores count from the side on lead of the frame's trick: with s tricks
+  // left, score = 2t - s for t tricks of that side. A search asked with bound
+  // a answers a (score <= a) or a + 2 (score >= a + 2); a has the parity of s.
   int key[4];
   ListItem* card2;
   ListItem* card3;
@@ -45,8 +61,8 @@ class Position {
   ListItem* cand2[13];
   ListItem* cand3[13];
   ListItem* cand4[13];
-  char order[4];
-  int rot;
+  char order[4];  // players of this frame's trick in playing order, leader first
+  int rot;        // index into rotation of this frame's order; see buildRotation
   Position* child;
   int count2;
   int count3;
@@ -62,6 +78,8 @@ class Position {
   // what AllocateTables leaves in a fresh process, the table kept mapped and
   // only the pages the last request wrote cleared.
   static void ResetForNextRequest();
+  // text starts at the strain digit: a request body without its first two
+  // characters, i.e. strain, player to move, then 52 card digits.
   static bool solve(const char* text, int* cards, bool newDealFlag);
   static bool solve(const int* cards, char trumpStrain, int player, bool newDealFlag);
   static bool solveposition(const int* cards, char trumpStrain);
@@ -102,6 +120,8 @@ class Position {
   static void buildBeats();
   static void buildPatterns();
   static void buildRotation(int trickLeader, Position* root);
+  static bool mapHashTable();  // a fresh, empty table; false when out of memory
+  static void releaseHashTable();
   static void clearHashTable(bool wholeTableExpected = false);
   static uint32_t hashIndex(const Position& frame) {
     return bucketIndex(frame.key, frame.order[0]);
@@ -110,10 +130,10 @@ class Position {
     uint32_t h = uint32_t(keys[0]) * uint32_t(keys[1]) + uint32_t(keys[2]);
     h ^= uint32_t(keys[3]) & 0xFFFF;
     h ^= uint32_t(leader) << 20;
-    return h & 0x3FFFFF;
+    return h & (kHashBuckets - 1);
   }
-  static void storeBound(const Position& frame, int value, int lowerFlag);
-  // Returns a, a + 2, or 100 when no entry decides.
+  static void storeBound(const Position& frame, int value, Bound bound);
+  // Returns a, a + 2, or kUndecided when no entry decides.
   static int probeBound(const Position& frame, int a);
   static uint32_t countUsedEntries() { return usedEntries; }
   static int32_t storedKey0(const HashEntry& e) { return ~e.key[0]; }
@@ -122,6 +142,10 @@ class Position {
 
   static inline uint16_t cardCode(int suit, int rank) { return uint16_t(suit << 8 | rank); }
   static inline uint16_t cardCode(const ListItem* card) { return cardCode(card->suit, card->rank); }
+  // Whether the card played earlier in a trick stays ahead of the later one:
+  // one load in place of the suit, trump and rank comparisons in the hot trick
+  // evaluation. Indexed by card codes (suit << 8 | rank), rebuilt by every
+  // solve for its trump (buildBeats).
   static inline uint8_t beatsOf(uint16_t earlier, uint16_t later) {
     return beats[uint32_t(earlier) * 1024 + later];
   }
@@ -157,6 +181,11 @@ class Position {
   static ListItem suitHead[4];
   static ListItem suitTail[4];
   static ListItem cardItems[4][13];
+  // Playing orders, four player bytes packed in one int, for prepareChild:
+  // entry 39 + d holds the order led by (trickLeader + d) mod 4. The root
+  // starts at rot = 39 and a trick won at position w moves the child to
+  // rot + w, so 13 tricks reach 39 + 3 * 13 = 78 at most; the entries below
+  // 39 are filled but never read.
   static int rotation[79];
   static int bestIndex;
   static HashBucket* hashTable;

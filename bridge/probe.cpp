@@ -1,40 +1,6 @@
-// The probe gP (range tests, last trick, notrump quick tricks, stored bounds,
-// trump tests) and the transposition table behind it.
+// The probe gP: range tests, last trick, notrump quick tricks, trump tests
+// and the bounds stored in the transposition table.
 #include "bridge/position.h"
-
-void Position::storeBound(const Position& frame, int value, int lowerFlag) {
-  HashBucket& bucket = hashTable[hashIndex(frame)];
-  const int replace = replaceSlot(bucket);
-  HashEntry& e = bucket.entry[replace];
-  if (e.key[0] == 0) usedEntries++;
-  hashDirty = true;
-  e.key[0] = ~frame.key[0];
-  e.key[1] = frame.key[1];
-  e.key[2] = frame.key[2];
-  e.check = uint16_t(uint32_t(frame.key[3]) >> 16);
-  e.value = int8_t(value);
-  e.lower = uint8_t((e.lower & ~1) | lowerFlag);
-  const int next = replace == 3 ? 0 : replace + 1;
-  bucket.entry[0].lower = uint8_t((bucket.entry[0].lower & 1) | next << 1);
-}
-
-int Position::probeBound(const Position& frame, int a) {
-  const HashBucket& bucket = hashTable[hashIndex(frame)];
-  const int32_t key0 = ~frame.key[0];
-  const uint16_t check = uint16_t(uint32_t(frame.key[3]) >> 16);
-  for (int slot = 0; slot < 4; slot++) {
-    const HashEntry& e = bucket.entry[slot];
-    if (e.key[0] != key0 || e.key[1] != frame.key[1] || e.key[2] != frame.key[2] ||
-        e.check != check)
-      continue;
-    if (e.lower & 1) {
-      if (e.value > a) return a + 2;
-    } else if (e.value <= a) {
-      return a;
-    }
-  }
-  return 100;
-}
 
 // Tricks the side on lead cashes at once in notrump, from the suit tables.
 int Position::quickTricks() const {
@@ -115,17 +81,17 @@ bool Position::sureTrick() const {
 }
 
 int Position::trumpTests(int a) {
-  if (a == -tricks) return sureTrick() ? a + 2 : 100;
+  if (a == -tricks) return sureTrick() ? a + 2 : kUndecided;
   // Holders of the two highest trumps and whether a lower trump remains with
   // each player.
   const ListItem* head = &suitHead[int(trump)];
   const ListItem* t1 = suitTail[int(trump)].prev;
   if (a + 2 == tricks) {
     if (t1 != head && (t1->owner == order[1] || t1->owner == order[3])) return a;
-    return 100;
+    return kUndecided;
   }
-  if (a != 2 - tricks && a + 4 != tricks) return 100;
-  if (t1 == head || t1->prev == head) return 100;
+  if (a != 2 - tricks && a + 4 != tricks) return kUndecided;
+  if (t1 == head || t1->prev == head) return kUndecided;
   const ListItem* t2 = t1->prev;
   bool lowerWith[4] = {false, false, false, false};
   for (const ListItem* c = t2->prev; c != head; c = c->prev) lowerWith[c->owner] = true;
@@ -135,14 +101,14 @@ int Position::trumpTests(int a) {
     if (((t1->owner == x && t2->owner == y) || (t1->owner == y && t2->owner == x)) &&
         (lowerWith[x] || lowerWith[y]))
       return a + 2;
-    return 100;
+    return kUndecided;
   }
   const int x = order[1], y = order[3];
   if (t1->owner == t2->owner && (t1->owner == x || t1->owner == y)) return a;
   if (((t1->owner == x && t2->owner == y) || (t1->owner == y && t2->owner == x)) &&
       (lowerWith[x] || lowerWith[y]))
     return a;
-  return 100;
+  return kUndecided;
 }
 
 int Position::gP(int a) {
@@ -163,7 +129,7 @@ int Position::gP(int a) {
   // access, the table does.
   if (trump != 4) {
     const int decided = trumpTests(a);
-    if (decided != 100) return decided;
+    if (decided != kUndecided) return decided;
   }
   return probeBound(*this, a);
 }

@@ -29,7 +29,8 @@ void zeroWrittenPages(char* base, size_t bytes) {
   const size_t pageBytes = size_t(sysconf(_SC_PAGESIZE));
   const size_t pages = (bytes + pageBytes - 1) / pageBytes;
   // One byte per page; pages are never smaller than 4 KiB.
-  static unsigned char resident[sizeof(Position::HashBucket) * (size_t(1) << 22) / 4096];
+  static unsigned char
+      resident[sizeof(Position::HashBucket) * size_t(Position::kHashBuckets) / 4096];
   if (pages > sizeof resident || mincore(base, bytes, resident) != 0) {
     std::memset(base, 0, bytes);
     return;

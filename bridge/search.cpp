@@ -18,7 +18,10 @@ inline void unplay(Position::ListItem* card) {
   Position::playedMask[card->suit] ^= 1 << card->rank;
 }
 
-inline bool undecidedValue(int value) { return value == 101 || value == -101; }
+// A child's kUndecided as the parent sees it, through ~ or + 1.
+inline bool undecidedValue(int value) {
+  return value == ~Position::kUndecided || value == Position::kUndecided + 1;
+}
 
 }  // namespace
 
@@ -272,7 +275,7 @@ int Position::g(int a) {
     }
     const int value = searchLead(lead, a, true);
     if (value > a) {
-      storeBound(*this, value, 1);
+      storeBound(*this, value, kLower);
       return value;
     }
     ListItem* stop = lead->prev;
@@ -293,13 +296,13 @@ int Position::g(int a) {
       const int value = searchLead(lead, a, needCandidates);
       needCandidates = false;
       if (value > a) {
-        storeBound(*this, value, 1);
+        storeBound(*this, value, kLower);
         return value;
       }
       lead = lead->prev;
       while (lead != head && lead->owner == me) lead = lead->prev;
     }
   }
-  storeBound(*this, a, 0);
+  storeBound(*this, a, kUpper);
   return a;
 }

@@ -5,6 +5,8 @@
 
 #include "bridge/position.h"
 
+// text is the request body from its third character on (the front end skips
+// the first two): strain digit, player digit, 52 card digits.
 bool Position::solve(const char* text, int* cards, bool newDealFlag) {
   char strain = char(text[0] - '0');
   int player = text[1] - '0';
@@ -94,7 +96,7 @@ bool Position::solveposition(const int* cards, char trumpStrain) {
     return false;
   }
 
-  root->rot = 39;
+  root->rot = 39;  // the root's order; see rotation
   buildRotation(trickLeader, root);
   frames[1].child = nullptr;
 

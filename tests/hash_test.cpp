@@ -30,38 +30,39 @@ TEST_F(HashTable, IndexMixesKeysAndLeader) {
   const Position b = frameWithKeys(653, 179, 13, 0x12345, 2);
   EXPECT_EQ(Position::hashIndex(b), Position::hashIndex(a) ^ (2u << 20));
   // Same keys, other leader: stored bounds never answer each other.
-  Position::storeBound(a, 3, 1);
+  Position::storeBound(a, 3, Position::kLower);
   EXPECT_EQ(Position::probeBound(a, 1), 3);
-  EXPECT_EQ(Position::probeBound(b, 1), 100);
+  EXPECT_EQ(Position::probeBound(b, 1), Position::kUndecided);
 }
 
 TEST_F(HashTable, ProbeAnswersOnlyWhenABoundDecides) {
   const Position f = frameWithKeys(1000, 2000, 3000, 0x7abc0001, 1);
-  Position::storeBound(f, -3, 0);  // score at most -3
+  Position::storeBound(f, -3, Position::kUpper);  // score at most -3
   struct Case {
     int a, answer;
   };
   // Signed: -3 compares as -3, not 253.
-  for (Case c : {Case{-3, -3}, Case{-1, -1}, Case{-5, 100}, Case{5, 5}})
+  for (Case c : {Case{-3, -3}, Case{-1, -1}, Case{-5, Position::kUndecided}, Case{5, 5}})
     EXPECT_EQ(Position::probeBound(f, c.a), c.answer) << c.a;
   // An upper and a lower bound of one position are both kept; the first slot
   // that decides answers.
   const Position g = frameWithKeys(1001, 2000, 3000, 0x7abc0001, 1);
-  Position::storeBound(g, 3, 0);
-  Position::storeBound(g, 1, 1);
-  for (Case c : {Case{-1, 1}, Case{-3, -1}, Case{1, 100}, Case{3, 3}, Case{5, 5}})
+  Position::storeBound(g, 3, Position::kUpper);
+  Position::storeBound(g, 1, Position::kLower);
+  for (Case c : {Case{-1, 1}, Case{-3, -1}, Case{1, Position::kUndecided}, Case{3, 3}, Case{5, 5}})
     EXPECT_EQ(Position::probeBound(g, c.a), c.answer) << c.a;
   // Only the lower half of key[3] reaches the index; the upper half is checked.
   const Position other = frameWithKeys(1000, 2000, 3000, 0x7abd0001, 1);
   EXPECT_EQ(Position::hashIndex(other), Position::hashIndex(f));
-  EXPECT_EQ(Position::probeBound(other, -1), 100);
+  EXPECT_EQ(Position::probeBound(other, -1), Position::kUndecided);
 }
 
 TEST_F(HashTable, SlotsAreReplacedInTurn) {
   const uint32_t index = Position::hashIndex(frameWithKeys(5, 7, 0, 0, 0));
   for (int k = 0; k < 5; k++) {
-    // Keys 5*7+0 = 35 and 1*35+0 = 35 share the bucket; use key[2] = 0.
-    Position::storeBound(frameWithKeys(5 * (k + 1), 7, 35 - 35 * (k + 1), 0, 0), 1, 1);
+    // key[0] * key[1] + key[2] is 35 for every k: all five stores share one bucket.
+    Position::storeBound(frameWithKeys(5 * (k + 1), 7, 35 - 35 * (k + 1), 0, 0), 1,
+                         Position::kLower);
   }
   const Position::HashBucket& bucket = Position::hashTable[index];
   EXPECT_EQ(Position::replaceSlot(bucket), 1);
@@ -74,7 +75,7 @@ TEST_F(HashTable, SlotsAreReplacedInTurn) {
   EXPECT_EQ(Position::countUsedEntries(), 0u);
   for (const Position::HashEntry& e : Position::hashTable[index].entry)
     EXPECT_EQ(Position::storedKey0(e), -1);
-  EXPECT_EQ(Position::probeBound(frameWithKeys(25, 7, 35 - 175, 0, 0), -1), 100);
+  EXPECT_EQ(Position::probeBound(frameWithKeys(25, 7, 35 - 175, 0, 0), -1), Position::kUndecided);
 }
 
 }  // namespace

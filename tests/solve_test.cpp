@@ -72,7 +72,7 @@ TEST(SolveDriver, TableSurvivesPlayButNotAChangeOfHands) {
   for (int s = 0; s < 4; s++) marker.key[s] = 0x3fffff0 + s;
   marker.order[0] = 0;
   auto planted = [&] { return Position::probeBound(marker, -1) == 1; };
-  Position::storeBound(marker, 1, 1);
+  Position::storeBound(marker, 1, Position::kLower);
   ASSERT_TRUE(planted());
 
   int next[52];
@@ -90,7 +90,7 @@ TEST(SolveDriver, TableSurvivesPlayButNotAChangeOfHands) {
   EXPECT_FALSE(planted());
   EXPECT_EQ(Position::trump, 4);
 
-  Position::storeBound(marker, 1, 1);
+  Position::storeBound(marker, 1, Position::kLower);
   Position::newDeal = 1;
   ASSERT_TRUE(Position::solveposition(next, 4));
   EXPECT_FALSE(planted());
