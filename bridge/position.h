@@ -205,8 +205,14 @@ class Position {
   int lastTrickScore();
   static int winnerOf(uint16_t lead, uint16_t c2, uint16_t c3, uint16_t c4);
   void prepareChild(int winner);
+  template <bool kProbe, bool kRecordBest>
+  int replies(int a, uint8_t* undecided);
   template <bool kRecordBest>
   int fourthHand(int a);
+  template <bool kRoot>
+  int thirdHand(int a);
+  template <bool kRoot>
+  int secondHand(int a, unsigned first);
   void prefetchReplies() const;
   int searchLead(ListItem* lead, int a, bool computeCandidates);
   bool sureTrick() const;

@@ -65,53 +65,94 @@ inline void Position::prefetchReplies() const {
   }
 }
 
-// The fourth player's replies with the lead, second and third cards in place:
-// every reply is probed first, and only the undecided ones are searched, and
-// only when no probed reply already refuted. a is in the leader's units.
-// Returns a + 2 when nothing refuted, else the refuting value.
+// The fourth player's replies with the lead, second and third cards in place,
+// one pass over them: probed with gP first (kProbe), each reply left
+// undecided is marked; then searched with g (the second pass), the undecided
+// ones only. a is in the leader's units. Returns a + 2 when no reply refuted,
+// else the first refuting value.
+template <bool kProbe, bool kRecordBest>
+inline int Position::replies(int a, uint8_t* undecided) {
+  for (unsigned k = 0; k < unsigned(count4); k++) {
+    if (!kProbe && !undecided[k]) continue;
+    card4 = cand4[k];
+    play(card4);
+    const int winner =
+        winnerOf(cardCode(leadSuit, leadRank), cardCode(card2), cardCode(card3), cardCode(card4));
+    prepareChild(winner);
+    int value;
+    if (kProbe)
+      value = (winner & 1) ? ~child->gP(~(a + 2)) : child->gP(a - 1) + 1;
+    else
+      value = (winner & 1) ? ~child->g(~(a + 2)) : child->g(a - 1) + 1;
+    unplay(card4);
+    if (kProbe) {
+      if (undecidedValue(value)) continue;
+      undecided[k] = 0;
+    }
+    if (value < a + 2) {
+      if (kRecordBest) {
+        bestSuit = char(card4->suit);
+        bestRank = char(card4->rank);
+      }
+      return value;
+    }
+  }
+  return a + 2;
+}
+
+// Every reply is probed first, and only the undecided ones are searched, and
+// only when no probed reply already refuted.
 template <bool kRecordBest>
 inline int Position::fourthHand(int a) {
   prefetchReplies();
   uint8_t undecided[13];
   std::memset(undecided, 1, sizeof undecided);
-  int third = a + 2;
-  for (unsigned k = 0; k < unsigned(count4); k++) {
-    card4 = cand4[k];
-    play(card4);
-    const int winner =
-        winnerOf(cardCode(leadSuit, leadRank), cardCode(card2), cardCode(card3), cardCode(card4));
-    prepareChild(winner);
-    const int value = (winner & 1) ? ~child->gP(~(a + 2)) : child->gP(a - 1) + 1;
-    unplay(card4);
-    if (undecidedValue(value)) continue;
-    undecided[k] = 0;
-    if (value < third) {
-      if (kRecordBest) {
-        bestSuit = char(card4->suit);
-        bestRank = char(card4->rank);
+  const int probed = replies<true, kRecordBest>(a, undecided);
+  if (probed < a + 2 || !child->child) return probed;
+  return replies<false, kRecordBest>(a, undecided);
+}
+
+// The third player's cards with the lead and second card in place; the root
+// (kRoot) records the best card. a is in the leader's units. Returns a, or
+// the first value above it.
+template <bool kRoot>
+inline int Position::thirdHand(int a) {
+  for (unsigned j = 0; j < unsigned(count3); j++) {
+    card3 = cand3[j];
+    play(card3);
+    const int fourth = fourthHand<false>(a);
+    unplay(card3);
+    if (a < fourth) {
+      if (kRoot) {
+        bestSuit = char(card3->suit);
+        bestRank = char(card3->rank);
       }
-      return value;
+      return fourth;
     }
   }
-  if (!child->child) return third;
-  for (unsigned k = 0; k < unsigned(count4); k++) {
-    if (!undecided[k]) continue;
-    card4 = cand4[k];
-    play(card4);
-    const int winner =
-        winnerOf(cardCode(leadSuit, leadRank), cardCode(card2), cardCode(card3), cardCode(card4));
-    prepareChild(winner);
-    const int value = (winner & 1) ? ~child->g(~(a + 2)) : child->g(a - 1) + 1;
-    unplay(card4);
-    if (value < third) {
-      if (kRecordBest) {
-        bestSuit = char(card4->suit);
-        bestRank = char(card4->rank);
+  return a;
+}
+
+// The second player's cards with the lead in place, from first on; the root
+// (kRoot) records the best card and its index. a is in the leader's units.
+// Returns a + 2, or the first value below it.
+template <bool kRoot>
+inline int Position::secondHand(int a, unsigned first) {
+  for (unsigned i = first; i < unsigned(count2); i++) {
+    card2 = cand2[i];
+    play(card2);
+    const int third = thirdHand<false>(a);
+    unplay(card2);
+    if (third < a + 2) {
+      if (kRoot) {
+        bestSuit = char(card2->suit);
+        bestRank = char(card2->rank);
+        bestIndex = int(i);
       }
-      return value;
+      return third;
     }
   }
-  return third;
+  return a + 2;
 }
 
 // Tries one lead card against every reply; returns its value (a or a + 2).
@@ -119,27 +160,7 @@ inline int Position::searchLead(ListItem* lead, int a, bool computeCandidates) {
   leadRank = lead->rank;
   if (computeCandidates) find_suitable_cards();
   play(lead);
-  int leadValue = a + 2;
-  for (unsigned i = 0; i < unsigned(count2); i++) {
-    card2 = cand2[i];
-    play(card2);
-    int secondValue = a;
-    for (unsigned j = 0; j < unsigned(count3); j++) {
-      card3 = cand3[j];
-      play(card3);
-      const int thirdValue = fourthHand<false>(a);
-      unplay(card3);
-      if (secondValue < thirdValue) {
-        secondValue = thirdValue;
-        break;
-      }
-    }
-    unplay(card2);
-    if (secondValue < leadValue) {
-      leadValue = secondValue;
-      break;
-    }
-  }
+  const int leadValue = secondHand<false>(a, 0);
   unplay(lead);
   return leadValue;
 }
@@ -181,32 +202,9 @@ int Position::fg1(int a, ListItem* leadCard) {
   bestRank = char(cand2[bestIndex]->rank);
   if (!child) return -LastTrickValue();
 
-  const int leaderBound = -a - 2;
-  int second = leaderBound + 2;
-  for (unsigned i = unsigned(bestIndex); i < unsigned(count2); i++) {
-    card2 = cand2[i];
-    play(card2);
-    int third = leaderBound;
-    for (unsigned j = 0; j < unsigned(count3); j++) {
-      card3 = cand3[j];
-      play(card3);
-      const int fourth = fourthHand<false>(leaderBound);
-      unplay(card3);
-      if (third < fourth) {
-        third = fourth;
-        break;
-      }
-    }
-    unplay(card2);
-    if (third < second) {
-      second = third;
-      bestSuit = char(card2->suit);
-      bestRank = char(card2->rank);
-      bestIndex = int(i);
-      break;
-    }
-  }
-  return -second;
+  // The bisection raises its target only after a success, so the cards
+  // before the one that succeeded last failed an easier target already.
+  return -secondHand<true>(-a - 2, unsigned(bestIndex));
 }
 
 int Position::fg2(int a, ListItem* leadCard, ListItem* secondCard) {
@@ -222,18 +220,7 @@ int Position::fg2(int a, ListItem* leadCard, ListItem* secondCard) {
   card2 = secondCard;
   if (!child) return LastTrickValue();
 
-  for (unsigned j = 0; j < unsigned(count3); j++) {
-    card3 = cand3[j];
-    play(card3);
-    const int fourth = fourthHand<false>(a);
-    unplay(card3);
-    if (a < fourth) {
-      bestSuit = char(card3->suit);
-      bestRank = char(card3->rank);
-      return fourth;
-    }
-  }
-  return a;
+  return thirdHand<true>(a);
 }
 
 int Position::fg3(int a, ListItem* leadCard, ListItem* secondCard, ListItem* thirdCard) {
