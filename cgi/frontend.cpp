@@ -62,6 +62,11 @@ void writeTimeLimitReport(FILE* out, double limitSeconds) {
                kReportHeader, limitSeconds);
 }
 
+// Every string this file writes is read by clients and tests byte for byte: the
+// header and the "<htm><body><pre>" prefix, the refusals ("pd == NULL",
+// "len[N] error", the request check's messages, "solveposition result=false",
+// the time limit's) and the report's three lines ("<card> NS/EW (ns/ew)
+// time=...", "nodes=... hf%=...", "tr=N est=[xy=n,...]"). Change none of them.
 int serveRequest(const char* contentLength, FILE* in, FILE* out, TableLifetime lifetime) {
   std::fprintf(out, "%s", kReportHeader);
   // A process answering many requests maps the table once; its state is
