@@ -11,9 +11,7 @@ namespace {
 
 using Item = Position::ListItem;
 
-std::string nameOf(const Item* c) {
-  return std::string(1, "23456789tjqka"[c->rank]) + "shdc"[c->suit];
-}
+std::string nameOf(const Item* c) { return support::cardName(c->suit, c->rank); }
 
 std::vector<std::string> names(Item* const* list, int count) {
   std::vector<std::string> out;
@@ -30,13 +28,13 @@ struct Holdings {
 Position candidatesFor(const Holdings& h, char trump) {
   int cards[52] = {};
   for (int p = 0; p < 4; p++) place(cards, p + 1, h.hands[p]);
-  cards[cardIndexOf(h.lead)] = 5;
+  cards[support::cardIndexOf(h.lead)] = 5;
   Item* table[4];
   Position::buildSuitLists(cards, 0, table);
   Position::trump = trump;
   Position frame;
   for (int j = 0; j < 4; j++) frame.order[j] = char(j);
-  frame.leadSuit = uint8_t(cardIndexOf(h.lead) / 13);
+  frame.leadSuit = uint8_t(support::cardIndexOf(h.lead) / 13);
   frame.find_suitable_cards();
   return frame;
 }
@@ -99,7 +97,7 @@ TEST(LastTrick, SideOnLeadWinsOrLoses) {
   };
   for (const Case& c : cases) {
     int cards[52] = {};
-    for (int p = 0; p < 4; p++) cards[cardIndexOf(c.cards[p])] = p + 1;
+    for (int p = 0; p < 4; p++) cards[support::cardIndexOf(c.cards[p])] = p + 1;
     Item* table[4];
     Position::buildSuitLists(cards, 0, table);
     Position::trump = c.trump;
@@ -117,7 +115,7 @@ TEST(TrickEvaluators, WinnerAndTwoTrickScore) {
   Position::trump = 0;
   Position::buildBeats();
   auto code = [](const char* name) {
-    const int i = cardIndexOf(name);
+    const int i = support::cardIndexOf(name);
     return static_cast<unsigned short>(Position::cardCode(i / 13, 12 - i % 13));
   };
   EXPECT_EQ(Position::WhoTake(code("2h"), code("ah"), code("3s"), code("kh")), 2);

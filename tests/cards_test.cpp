@@ -54,8 +54,8 @@ TEST(SuitLists, BuildFromCardArray) {
 
 TEST(SuitLists, TableCardPositionFollowsTheLeader) {
   int cards[52] = {};
-  cards[cardIndexOf("as")] = 5;  // player 0
-  cards[cardIndexOf("ks")] = 8;  // player 3, the leader
+  cards[support::cardIndexOf("as")] = 5;  // player 0
+  cards[support::cardIndexOf("ks")] = 8;  // player 3, the leader
   Item* table[4];
   Position::buildSuitLists(cards, 3, table);
   EXPECT_EQ(table[0]->rank, 11);
@@ -100,9 +100,9 @@ TEST(CardQueries, SuitsAndSequences) {
   EXPECT_EQ(Position::hasOnlyOneSuit(0, cards), -1);
   EXPECT_EQ(Position::hasOnlyOneSuit(2, cards), -1);  // holds nothing
   EXPECT_FALSE(Position::isSequence(0, 0, cards));    // the king sits between
-  cards[cardIndexOf("ks")] = 6;                       // king on the table
+  cards[support::cardIndexOf("ks")] = 6;              // king on the table
   EXPECT_TRUE(Position::isSequence(0, 0, cards));
-  cards[cardIndexOf("ks")] = 0;  // king played earlier
+  cards[support::cardIndexOf("ks")] = 0;  // king played earlier
   EXPECT_TRUE(Position::isSequence(0, 0, cards));
   EXPECT_TRUE(Position::isSequence(1, 0, cards));  // a single card
   EXPECT_TRUE(Position::isSequence(3, 0, cards));  // no card

@@ -15,25 +15,16 @@
 
 #include "bridge/position.h"
 #include "cgi/frontend.h"
+#include "support/cards.h"
 #include "support/deals.h"
+#include "support/fixtures.h"
 #include "support/reference.h"
 
 namespace {
 
-bool tablesReady() {
-  static const bool ready = Position::hashTable != nullptr || Position::AllocateTables();
-  return ready;
-}
-
 // Figures in the report's "xy=n," form, in card-index order.
-std::string figureText(const int* value) {
-  std::string text;
-  for (int card = 0; card < 52; ++card)
-    if (value[card] != -1) text += deals::cardName(card) + "=" + std::to_string(value[card]) + ",";
-  return text;
-}
-
-std::string figureText(const engine::Figures& f) { return figureText(f.cardValue.data()); }
+std::string figureText(const int* value) { return support::figureList(value); }
+std::string figureText(const engine::Figures& f) { return support::figureList(f.cardValue.data()); }
 
 // The engine's answer checked for consistency with itself: the best card has
 // the best figure, the mover's figures never exceed it, and the two sides'
@@ -50,7 +41,7 @@ void expectCoherent(const engine::Figures& f, int mover, int tricksLeft) {
 // Endings of every size with 0-3 table cards, in every strain: the engine
 // equals the specified solver, report figure for figure.
 TEST(EngineEndings, MatchSpecifiedSolver) {
-  ASSERT_TRUE(tablesReady());
+  ensureTables();
   engine::Solver solver(std::size_t(8) << 20);
   std::mt19937 rng(20261221);
   int checked = 0;
@@ -222,7 +213,7 @@ TEST(EngineStop, RaisedFlagStopsAndIsReported) {
 // A table too small for the search still gives exact answers (it starts
 // afresh when full).
 TEST(EngineMemory, TinyTableStaysExact) {
-  ASSERT_TRUE(tablesReady());
+  ensureTables();
   std::mt19937 rng(8);
   engine::Solver tiny(0);
   for (int i = 0; i < 12; i++) {

@@ -21,15 +21,6 @@ struct Case {
   const char* figures;  // the report's list, e.g. "ks=1,qs=1,"
 };
 
-std::string figureList() {
-  std::string list;
-  for (int i = 0; i < 52; i++)
-    if (Position::estimation[i] != -1)
-      list += std::string(1, "23456789tjqka"[12 - i % 13]) + "shdc"[i / 13] + "=" +
-              std::to_string(Position::estimation[i]) + ",";
-  return list;
-}
-
 TEST(Estimates, TouchingCardsAndCompletedTricks) {
   ensureTables();
   const Case cases[] = {
@@ -76,7 +67,7 @@ TEST(Estimates, TouchingCardsAndCompletedTricks) {
     int tableCount = 0;
     for (const char* card : c.table) {
       if (!card) break;
-      cards[cardIndexOf(card)] = (c.leader + tableCount) % 4 + 5;
+      cards[support::cardIndexOf(card)] = (c.leader + tableCount) % 4 + 5;
       tableCount++;
     }
     const int mover = (c.leader + tableCount) % 4;
@@ -84,7 +75,7 @@ TEST(Estimates, TouchingCardsAndCompletedTricks) {
     for (int v : cards) text += char('0' + v);
     int solved[52];
     ASSERT_TRUE(solveWithEstimates(text.c_str(), solved)) << c.name;
-    EXPECT_EQ(figureList(), c.figures) << c.name;
+    EXPECT_EQ(support::figureList(Position::estimation), c.figures) << c.name;
     const reference::Result expected = reference::solve(cards, c.trump, mover);
     for (int i = 0; i < 52; i++)
       EXPECT_EQ(Position::estimation[i], expected.cardValue[i]) << c.name;

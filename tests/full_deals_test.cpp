@@ -5,61 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "bridge/position.h"
+#include "support/cards.h"
 #include "support/cgi_runner.h"
 #include "support/deals.h"
+#include "support/fixtures.h"
 #include "support/reference.h"
+#include "support/report.h"
 
 namespace {
-
-// The hash table is large; allocate it once per process, whoever asks first.
-bool tablesReady() {
-  static const bool ready = Position::hashTable != nullptr || Position::AllocateTables();
-  return ready;
-}
-
-struct Report {
-  int card = -1;  // card shown in line 1
-  int ns = -1, ew = -1;
-  int trump = -1;
-  std::map<int, int> figures;  // card index -> figure of the third line
-};
-
-// Parses a successful CGI answer; returns false (with why) on anything else.
-bool parseReport(const std::string& output, Report& report, std::string& why) {
-  const std::string header = kCgiHeader;
-  if (output.compare(0, header.size(), header) != 0) return why = "no header", false;
-  std::istringstream in(output.substr(header.size()));
-  std::string line1, line2, line3;
-  if (!std::getline(in, line1) || !std::getline(in, line2) || !std::getline(in, line3))
-    return why = "short report", false;
-  char name[3] = {0, 0, 0};
-  if (std::sscanf(line1.c_str(), "%2c %d/%d (ns/ew)", name, &report.ns, &report.ew) != 3)
-    return why = "line 1: " + line1, false;
-  report.card = deals::cardIndex(name);
-  const std::string prefix = "est=[";
-  size_t at = line3.find(prefix);
-  if (std::sscanf(line3.c_str(), "tr=%d", &report.trump) != 1 || at == std::string::npos ||
-      line3.back() != ']')
-    return why = "line 3: " + line3, false;
-  at += prefix.size();
-  while (at + 1 < line3.size()) {
-    const size_t equals = line3.find('=', at), comma = line3.find(',', at);
-    if (equals == std::string::npos || comma == std::string::npos || equals > comma)
-      return why = "line 3: " + line3, false;
-    const int card = deals::cardIndex(line3.substr(at, equals - at));
-    if (card < 0) return why = "line 3: " + line3, false;
-    report.figures[card] = std::stoi(line3.substr(equals + 1, comma - equals - 1));
-    at = comma + 1;
-  }
-  return true;
-}
 
 // Cards the mover may play: those of the suit led when it has any.
 std::map<int, int> legalCards(const std::array<int, 52>& cards, int mover, int ledSuit) {
@@ -167,12 +125,12 @@ TEST_P(FullDeals, PlayedOutAsAnnounced) {
     EXPECT_EQ(report.figures[report.card], side == 0 ? report.ns : report.ew);
 
     if (step == c.checkFiguresAt) {
-      ASSERT_TRUE(tablesReady());
+      ensureTables();
       for (const auto& [card, figure] : report.figures) {
         Play after = play;
         after.play(card);
         const int taken = after.won[side] - play.won[side];
-        EXPECT_EQ(figure, taken + freshSolve(after, side)) << deals::cardName(card);
+        EXPECT_EQ(figure, taken + freshSolve(after, side)) << support::cardName(card);
       }
     }
     play.play(report.card);

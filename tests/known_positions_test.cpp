@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/cards.h"
 #include "support/cgi_runner.h"
+#include "support/report.h"
 
 namespace {
 
@@ -52,24 +54,14 @@ TEST_P(KnownPositions, CgiReport) {
   ASSERT_EQ(p.optimal.compare(0, 4, "opt="), 0) << "malformed data line " << p.line;
   const CgiResult result = runCgi(p.body);
   EXPECT_EQ(result.exitStatus, 0);
-  const std::string header = kCgiHeader;
-  ASSERT_EQ(result.output.compare(0, header.size(), header), 0) << result.output;
-  const std::string report = result.output.substr(header.size());
-
-  const size_t first = report.find('\n');
-  ASSERT_NE(first, std::string::npos) << report;
-  const size_t second = report.find('\n', first + 1);
-  ASSERT_NE(second, std::string::npos) << report;
-  const std::string line1 = report.substr(0, first);
-  // Line 1: "<card> NS/EW (ns/ew) time=..."
-  const size_t counts = line1.find(' ');
-  const size_t countsEnd = line1.find(" (ns/ew) time=");
-  ASSERT_TRUE(counts == 2 && countsEnd != std::string::npos) << line1;
-  EXPECT_EQ(line1.substr(counts + 1, countsEnd - counts - 1), p.tricks);
-  const std::string shown = line1.substr(0, 2);
+  Report report;
+  std::string why;
+  ASSERT_TRUE(parseReport(result.output, report, why)) << why << "\n" << result.output;
+  EXPECT_EQ(std::to_string(report.ns) + "/" + std::to_string(report.ew), p.tricks) << report.line1;
+  const std::string shown = support::cardName(report.card);
   EXPECT_NE(("," + p.optimal.substr(4)).find("," + shown + ","), std::string::npos)
       << "shown card " << shown << " is not one of " << p.optimal;
-  EXPECT_EQ(report.substr(second + 1), p.figures);
+  EXPECT_EQ(report.rest, p.figures);
 }
 
 INSTANTIATE_TEST_SUITE_P(File, KnownPositions, testing::ValuesIn(loadPositions()),

@@ -7,24 +7,12 @@
 
 #include "bridge/position.h"
 #include "cgi/frontend.h"
+#include "support/cards.h"
 #include "support/deals.h"
+#include "support/fixtures.h"
 #include "support/reference.h"
 
 namespace {
-
-// The hash table is large; allocate it once per process, whoever asks first.
-bool tablesReady() {
-  static const bool ready = Position::hashTable != nullptr || Position::AllocateTables();
-  return ready;
-}
-
-// Legal cards with their figures in the report's "xy=n," form.
-std::string figures(const int* value) {
-  std::string text;
-  for (int card = 0; card < 52; ++card)
-    if (value[card] != -1) text += deals::cardName(card) + "=" + std::to_string(value[card]) + ",";
-  return text;
-}
 
 struct Shape {
   int cardsPerHand;
@@ -40,7 +28,7 @@ class RandomEndings : public testing::TestWithParam<Shape> {};
 constexpr int kEndingsPerShape = 20;
 
 TEST_P(RandomEndings, MatchReference) {
-  ASSERT_TRUE(tablesReady());
+  ensureTables();
   const Shape shape = GetParam();
   std::mt19937 rng(uint32_t(1009 * shape.cardsPerHand + 17 * shape.tableCards));
   for (int i = 0; i < kEndingsPerShape; ++i) {
@@ -58,12 +46,13 @@ TEST_P(RandomEndings, MatchReference) {
     const int suit = Position::bestSuit, rank = Position::bestRank;
     ASSERT_TRUE(suit >= 0 && suit < 4 && rank >= 0 && rank < 13) << suit << " " << rank;
     const int best = suit * 13 + 12 - rank;
-    EXPECT_EQ(expected.cardValue[best], expected.tricks) << "best card " << deals::cardName(best);
+    EXPECT_EQ(expected.cardValue[best], expected.tricks) << "best card " << support::cardName(best);
 
     int cards[52];
     ASSERT_TRUE(solveWithEstimates(body.c_str() + 2, cards));
     EXPECT_EQ(mover % 2 == 0 ? Position::tricksNS : Position::tricksEW, expected.tricks);
-    EXPECT_EQ(figures(Position::estimation), figures(expected.cardValue.data()));
+    EXPECT_EQ(support::figureList(Position::estimation),
+              support::figureList(expected.cardValue.data()));
   }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/deals.h"
+#include "support/cards.h"
 
 namespace {
 
@@ -61,14 +61,14 @@ std::array<int, 52> buildCards(const Case& c) {
   std::array<int, 52> cards{};
   for (int player = 0; player < 4; ++player) {
     std::istringstream in(c.hands[player]);
-    for (std::string name; in >> name;) cards.at(deals::cardIndex(name)) = 1 + player;
+    for (std::string name; in >> name;) cards.at(support::cardIndex(name)) = 1 + player;
   }
   std::istringstream in(c.table);
   std::vector<std::string> table;
   for (std::string name; in >> name;) table.push_back(name);
   int leader = (c.mover - int(table.size()) + 4) % 4;
   for (size_t i = 0; i < table.size(); ++i)
-    cards.at(deals::cardIndex(table[i])) = 5 + (leader + int(i)) % 4;
+    cards.at(support::cardIndex(table[i])) = 5 + (leader + int(i)) % 4;
   return cards;
 }
 
@@ -82,9 +82,9 @@ TEST(Reference, HandCheckedEndings) {
     expected.fill(-1);
     std::istringstream in(c.values);
     for (std::string item; in >> item;)
-      expected.at(deals::cardIndex(item.substr(0, 2))) = std::stoi(item.substr(3));
+      expected.at(support::cardIndex(item.substr(0, 2))) = std::stoi(item.substr(3));
     for (int card = 0; card < 52; ++card)
-      EXPECT_EQ(result.cardValue[card], expected[card]) << deals::cardName(card);
+      EXPECT_EQ(result.cardValue[card], expected[card]) << support::cardName(card);
   }
 }
 
@@ -102,7 +102,7 @@ TEST(Reference, TrickWinner) {
   };
   for (const TrickCase& c : cases) {
     int played[4];
-    for (int i = 0; i < 4; ++i) played[i] = deals::cardIndex(c.cards[i]);
+    for (int i = 0; i < 4; ++i) played[i] = support::cardIndex(c.cards[i]);
     EXPECT_EQ(reference::trickWinner(played, c.trump), c.winner) << c.cards[0] << " " << c.cards[1];
   }
 }
@@ -117,7 +117,7 @@ TEST(Reference, RejectsInconsistentPositions) {
   EXPECT_THROW(reference::solve(cards.data(), 4, 0), std::invalid_argument);
   // North's card on the table although North is to move.
   cards = buildCards(outOfTurn);
-  cards[deals::cardIndex("as")] = 5;
+  cards[support::cardIndex("as")] = 5;
   EXPECT_THROW(reference::solve(cards.data(), 4, 0), std::invalid_argument);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/cards.h"
+
 namespace {
 
 // A 56-character body: head is the first four characters (two skipped ones,
@@ -18,9 +20,7 @@ std::string request(const char* head, const char* cards) {
       c++;
       continue;
     }
-    const int rank = int(std::strchr("23456789tjqka", c[0]) - "23456789tjqka");
-    const int suit = int(std::strchr("shdc", c[1]) - "shdc");
-    body[4 + suit * 13 + 12 - rank] = c[2];
+    body[4 + size_t(support::cardIndexOf(std::string(c, 2)))] = c[2];
     c += 3;
   }
   return body;

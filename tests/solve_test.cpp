@@ -10,9 +10,7 @@
 
 namespace {
 
-std::string bestCard() {
-  return std::string(1, "23456789tjqka"[int(Position::bestRank)]) + "shdc"[int(Position::bestSuit)];
-}
+std::string bestCard() { return support::cardName(Position::bestSuit, Position::bestRank); }
 
 TEST(SolveDriver, LeaderAndSideToMoveFollowTheTable) {
   ensureTables();
@@ -33,11 +31,11 @@ TEST(SolveDriver, LeaderAndSideToMoveFollowTheTable) {
   const char* played[4] = {"3s", "4s", "5s", "2s"};
   for (const Case& c : cases) {
     int cards[52] = {};
-    for (int p = 0; p < 4; p++) cards[cardIndexOf(held[p])] = p + 1;
+    for (int p = 0; p < 4; p++) cards[support::cardIndexOf(held[p])] = p + 1;
     for (int k = 0; k < c.tableCount; k++) {
       const int player = (3 + k) % 4;
-      cards[cardIndexOf(held[player])] = 0;
-      cards[cardIndexOf(played[player])] = player + 5;
+      cards[support::cardIndexOf(held[player])] = 0;
+      cards[support::cardIndexOf(played[player])] = player + 5;
     }
     ASSERT_TRUE(Position::solve(cards, 4, c.player, true));
     EXPECT_EQ(Position::leader, 3) << c.player;
@@ -77,15 +75,15 @@ TEST(SolveDriver, TableSurvivesPlayButNotAChangeOfHands) {
 
   int next[52];
   std::memcpy(next, cards, sizeof next);
-  next[cardIndexOf("as")] = 5;  // North leads the ace
+  next[support::cardIndexOf("as")] = 5;  // North leads the ace
   Position::leader = 0;
   Position::toMove = 1;
   ASSERT_TRUE(Position::solveposition(next, 4));  // another strain is ignored
   EXPECT_TRUE(planted());
   EXPECT_EQ(Position::trump, 0);
 
-  next[cardIndexOf("2h")] = 2;  // a card moves to another hand
-  next[cardIndexOf("3h")] = 1;
+  next[support::cardIndexOf("2h")] = 2;  // a card moves to another hand
+  next[support::cardIndexOf("3h")] = 1;
   ASSERT_TRUE(Position::solveposition(next, 4));
   EXPECT_FALSE(planted());
   EXPECT_EQ(Position::trump, 4);
@@ -119,8 +117,8 @@ TEST(TrickProgression, AdvancesThePlayerAndFindsTheWinner) {
   for (const Case& c : cases) {
     int cards[52] = {};
     for (int k = 0; k < 4; k++)
-      if (c.table[k]) cards[cardIndexOf(c.table[k])] = (c.leader + k) % 4 + 5;
-    cards[cardIndexOf("2d")] = 1;  // a card in hand is never a table card
+      if (c.table[k]) cards[support::cardIndexOf(c.table[k])] = (c.leader + k) % 4 + 5;
+    cards[support::cardIndexOf("2d")] = 1;  // a card in hand is never a table card
     Position::leader = c.leader;
     Position::toMove = c.toMove;
     Position::trump = c.trump;
@@ -130,7 +128,7 @@ TEST(TrickProgression, AdvancesThePlayerAndFindsTheWinner) {
     EXPECT_EQ(Position::lastPlayer, c.toMove);
     if (c.table[3]) {
       for (int k = 0; k < 4; k++)
-        EXPECT_EQ(Position::lastTrick[(c.leader + k) % 4], cardIndexOf(c.table[k]));
+        EXPECT_EQ(Position::lastTrick[(c.leader + k) % 4], support::cardIndexOf(c.table[k]));
     }
   }
 }

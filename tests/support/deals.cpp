@@ -5,9 +5,6 @@
 namespace deals {
 namespace {
 
-const char kRanks[] = "23456789tjqka";
-const char kSuits[] = "shdc";
-
 // The first 4 * perHand cards of a random permutation, perHand to each player.
 Deal dealHands(std::mt19937& rng, int perHand) {
   std::vector<int> pack(52);
@@ -64,18 +61,6 @@ std::string requestBody(const int* cards, int trump, int mover) {
   body += char('0' + mover);
   for (int i = 0; i < 52; ++i) body += char('0' + cards[i]);
   return body;
-}
-
-std::string cardName(int index) { return std::string{kRanks[12 - index % 13], kSuits[index / 13]}; }
-
-int cardIndex(const std::string& name) {
-  if (name.size() != 2) return -1;
-  for (int rank = 0; rank < 13; ++rank) {
-    for (int suit = 0; suit < 4; ++suit) {
-      if (name[0] == kRanks[rank] && name[1] == kSuits[suit]) return suit * 13 + 12 - rank;
-    }
-  }
-  return -1;
 }
 
 }  // namespace deals

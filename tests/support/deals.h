@@ -31,9 +31,4 @@ inline std::string requestBody(const Deal& deal) {
   return requestBody(deal.cards.data(), deal.trump, deal.mover);
 }
 
-// Card names as in the report, e.g. "as", "th", "2c"; cardIndex returns -1
-// for anything else.
-std::string cardName(int index);
-int cardIndex(const std::string& name);
-
 }  // namespace deals

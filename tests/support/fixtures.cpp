@@ -13,23 +13,6 @@ void ensureTables() {
   }
 }
 
-namespace {
-
-int rankOf(char letter) {
-  const std::string ranks = "23456789TJQKA";
-  const size_t r = ranks.find(char(std::toupper(static_cast<unsigned char>(letter))));
-  if (r == std::string::npos) throw std::invalid_argument("bad rank");
-  return int(r);
-}
-
-}  // namespace
-
-int cardIndexOf(const std::string& name) {
-  const std::string suits = "shdc";
-  const int suit = int(suits.find(name.at(1)));
-  return suit * 13 + 12 - rankOf(name.at(0));
-}
-
 void place(int cards[52], int value, const std::string& holding) {
   int suit = 0;
   for (char c : holding) {
@@ -37,6 +20,8 @@ void place(int cards[52], int value, const std::string& holding) {
       suit++;
       continue;
     }
-    cards[suit * 13 + 12 - rankOf(c)] = value;
+    const int rank = support::rankOfLetter(c);
+    if (rank < 0) throw std::invalid_argument(std::string("bad rank ") + c);
+    cards[suit * 13 + 12 - rank] = value;
   }
 }
