@@ -848,6 +848,9 @@ test("a PBN file of several boards opens as a board list with each board's tags 
   assert.deepEqual([await page.inputValue("#board-number"), await page.inputValue("#dealer"), await page.inputValue("#vul")], ["4", "3", "3"]);
   await page.selectOption("#board-list", "0");
   assert.equal(await page.inputValue("#board-number"), "1");
+  // Exported, the board keeps the record's own tags.
+  await page.click("#export-pbn");
+  assert.match(await page.inputValue("#export-text"), /^\[Event "Club night"\]\n\[Site "Here"\]\n\[Board "1"\]\n\[Dealer "N"\]\n\[Vulnerable "None"\]\n/);
   assert.deepEqual(page.scriptErrors, []);
   await page.close();
 });
