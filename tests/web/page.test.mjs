@@ -674,32 +674,58 @@ test("the time shown is the wait, and a long answer can be cancelled", { timeout
 });
 
 // The endpoint's processes under the test's lighttpd.
+// The endpoint's answering processes: the children of its FastCGI
+// supervisor, the answer.cgi that lighttpd started.
 function endpointProcesses() {
-  const found = [];
+  const parent = new Map();
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (ppid === server.proc.pid && readFileSync(`/proc/${entry}/cmdline`, "utf8").includes("answer.cgi")) found.push(Number(entry));
+      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
     } catch {
       // the process ended meanwhile
     }
   }
-  return found;
+  const command = (pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/cmdline`, "utf8");
+    } catch {
+      return "";
+    }
+  };
+  const supervisors = [...parent].filter(([pid, ppid]) => ppid === server.proc.pid && command(pid).includes("answer.cgi"));
+  return [...parent].filter(([, ppid]) => supervisors.some(([s]) => s === ppid)).map(([pid]) => pid);
 }
 
-function post(body, onHeaders) {
+// CPU time (clock ticks) the processes have used so far.
+function cpuTicks(pids) {
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // the process ended
+    }
+  }
+  return ticks;
+}
+
+// With leaveAfter (ms), leave(req) is called that long after the request
+// went out, unless the answer came first.
+function post(body, leave, leaveAfter) {
   return new Promise((ok, fail) => {
     const started = performance.now();
     const req = httpRequest(`${base}cgi-bin/answer.cgi`, { method: "POST", headers: { "Content-Type": "application/x-www-form-urlencoded" } }, (res) => {
-      if (onHeaders && onHeaders(req, res)) return ok({ ms: performance.now() - started });
       let text = "";
       res.on("data", (d) => (text += d));
       res.on("end", () => ok({ ms: performance.now() - started, text }));
     });
     req.on("error", (e) => (req.destroyed ? ok({ ms: performance.now() - started }) : fail(e)));
     req.end(body);
+    if (leave) setTimeout(() => leave(req) && ok({ ms: performance.now() - started }), leaveAfter);
   });
 }
 
@@ -719,20 +745,25 @@ test("an abandoned question stops on the server", { timeout: 4 * SLOW }, async (
     t.skip(`every full deal's figures and table come within ${slowest.ms.toFixed(0)} ms`);
     return;
   }
-  // Ask again and go away as soon as the answer has begun.
-  let pid;
+  // Ask again and go away while the engine searches.
+  const pids = endpointProcesses();
+  assert.ok(pids.length > 0, "the endpoint's answering processes run");
+  const idle = cpuTicks(pids);
   await post(slowest.body, (req) => {
-    pid = endpointProcesses()[0];
     req.destroy();
     return true;
-  });
+  }, 300);
   const abandoned = performance.now();
-  assert.ok(pid, "the endpoint was running when the client went away");
-  while (existsSync(`/proc/${pid}`) && !readFileSync(`/proc/${pid}/stat`, "utf8").includes(") Z ")) {
-    if (performance.now() - abandoned > SLOW) break;
-    await new Promise((r) => setTimeout(r, 5));
+  assert.ok(cpuTicks(pids) > idle, "the endpoint was searching when the client went away");
+  // Stopped once no CPU time goes to the endpoint for 200 ms.
+  let last = cpuTicks(pids);
+  let lastChange = performance.now();
+  while (performance.now() - lastChange < 200 && performance.now() - abandoned < SLOW) {
+    await new Promise((r) => setTimeout(r, 20));
+    const now = cpuTicks(pids);
+    if (now !== last) [last, lastChange] = [now, performance.now()];
   }
-  const stoppedAfter = performance.now() - abandoned;
+  const stoppedAfter = lastChange - abandoned;
   console.log(`# abandoned table question: stopped ${stoppedAfter.toFixed(0)} ms after the client left; a full answer takes ${slowest.ms.toFixed(0)} ms`);
   assert.ok(stoppedAfter < slowest.ms / 2, `the endpoint ran on for ${stoppedAfter.toFixed(0)} ms`);
   // The server still answers.
