@@ -13,6 +13,7 @@ import { fileURLToPath } from "node:url";
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const CGI = resolve(process.env.SOLVER_CGI || join(ROOT, "build-serve-test/solver.cgi"));
+const ANSWER_CGI = resolve(process.env.ANSWER_CGI || join(dirname(CGI), "answer.cgi"));
 const LIGHTTPD = process.env.LIGHTTPD || findLighttpd();
 
 // Full deals of bench/positions.txt that the CGI solves in well under a
@@ -23,10 +24,13 @@ const SLOW_LINE = 8;
 // every bench deal, by hand: SERVE_LOAD=64 SERVE_SOLVES=7 SERVE_DEALS=all.
 const LOAD = Number(process.env.SERVE_LOAD || 16);
 const SOLVES = Number(process.env.SERVE_SOLVES || 2);
-// An answering process after a full deal, and the supervisor: the same
-// figures as scripts/lighttpd-config budgets with.
+// An answering process of the solver after a full deal, one of the engine
+// endpoint, and a supervisor: the figures scripts/lighttpd-config budgets with.
 const PROCESS_MIB = 270;
+const ANSWER_MIB = 72;
 const SUPERVISOR_MIB = 4;
+// The budget for `solves` solves and one answering process of the endpoint.
+const budgetFor = (solves) => solves * PROCESS_MIB + SUPERVISOR_MIB + ANSWER_MIB + SUPERVISOR_MIB;
 
 function findLighttpd() {
   const which = spawnSync("sh", ["-c", "command -v lighttpd"], { encoding: "utf8" });
@@ -37,6 +41,7 @@ const benchLines = readFileSync(join(ROOT, "bench/positions.txt"), "utf8").split
 const deal = (line) => benchLines[line - 1];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const withoutTime = (text) => text.replace(/time=[0-9.]+\(sec\)/, "time=(sec)");
+const withoutMs = (json) => json.replace(/"(ms|tableMs)":[0-9.]+/g, '"$1":0');
 
 function cgiAnswer(body) {
   const run = spawnSync(CGI, [], {
@@ -46,6 +51,17 @@ function cgiAnswer(body) {
   });
   assert.equal(run.status, 0, `the CGI failed on ${body}`);
   return run.stdout;
+}
+
+// The engine endpoint's answer as a CGI, its body.
+function answerBody(form) {
+  const run = spawnSync(ANSWER_CGI, [], {
+    input: form,
+    env: { ...process.env, CONTENT_LENGTH: String(form.length) },
+    encoding: "latin1",
+  });
+  assert.equal(run.status, 0, `the endpoint failed on ${form}`);
+  return run.stdout.split("\n\n").slice(1).join("\n\n").trimStart();
 }
 
 // The CGI's answer as the web server passes it on: the header lines go into
@@ -97,6 +113,14 @@ function statusKiB(pid, field) {
   }
 }
 
+const commandOf = (pid) => {
+  try {
+    return readFileSync(`/proc/${pid}/cmdline`, "utf8");
+  } catch {
+    return "";
+  }
+};
+
 function cpuTicks(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
@@ -109,24 +133,35 @@ function cpuTicks(pid) {
 
 // --- a server as scripts/serve starts it ---
 
-// Starts lighttpd and waits until its responder has forked `processes`
-// answering processes.
+// Starts lighttpd and waits until its two responders have forked their
+// answering processes: `processes` for the solver, ANSWER_PROCESSES (default
+// 1 here) for the engine endpoint.
 async function startServer(settings, processes) {
+  settings = { ANSWER_PROCESSES: "1", ...settings };
   const runDir = mkdtempSync(join(tmpdir(), "dds-serve-"));
   const port = await freePort();
-  const conf = execFileSync(join(ROOT, "scripts/lighttpd-config"), [runDir, CGI], {
+  const conf = execFileSync(join(ROOT, "scripts/lighttpd-config"), [runDir, CGI, ANSWER_CGI], {
     env: { ...process.env, PORT: String(port), ...settings },
     encoding: "utf8",
   });
   writeFileSync(join(runDir, "lighttpd.conf"), conf);
   const proc = spawn(LIGHTTPD, ["-D", "-f", join(runDir, "lighttpd.conf")], { stdio: "inherit" });
   const url = `http://127.0.0.1:${port}/cgi-bin/solver.cgi`;
+  const answerUrl = `http://127.0.0.1:${port}/cgi-bin/answer.cgi`;
   for (let i = 0; i < 100 && proc.exitCode === null; i++) {
     try {
       await fetch(`http://127.0.0.1:${port}/`);
-      // The supervisor and its answering processes are up once all are forked.
-      const supervisor = descendants(proc.pid).find((pid) => parentOf(pid) === proc.pid);
-      if (supervisor && descendants(supervisor).length >= processes) return { proc, port, url, runDir, supervisor };
+      // The supervisors and their answering processes are up once all are forked.
+      const supervisors = descendants(proc.pid).filter((pid) => parentOf(pid) === proc.pid);
+      const supervisor = supervisors.find((pid) => commandOf(pid).includes("solver.cgi"));
+      const answerSupervisor = supervisors.find((pid) => commandOf(pid).includes("answer.cgi"));
+      if (
+        supervisor &&
+        answerSupervisor &&
+        descendants(supervisor).length >= processes &&
+        descendants(answerSupervisor).length >= Number(settings.ANSWER_PROCESSES)
+      )
+        return { proc, port, url, answerUrl, runDir, supervisor, answerSupervisor };
     } catch {
       // not listening yet
     }
@@ -151,13 +186,16 @@ async function post(url, body) {
 }
 
 const answering = (server) => descendants(server.supervisor);
+const inHand = QUICK_LINES.filter((line) => /^xx\d\d[1-4]{52}$/.test(deal(line)));
+// Every process lighttpd started: the two supervisors and their children.
+const solving = (server) => descendants(server.proc.pid);
 
 before(() => {
-  assert.ok(existsSync(CGI), `no solver CGI at ${CGI} (set SOLVER_CGI)`);
+  for (const program of [CGI, ANSWER_CGI]) assert.ok(existsSync(program), `no ${program} (build it, or set the path)`);
 });
 
 test(`${LOAD} full deals at once, room for ${SOLVES} solves: all answered right, within the budget`, async () => {
-  const budget = SOLVES * PROCESS_MIB + SUPERVISOR_MIB;
+  const budget = budgetFor(SOLVES);
   const server = await startServer({ SOLVER_MEMORY_MIB: String(budget) }, SOLVES);
   try {
     assert.equal(answering(server).length, SOLVES, `the budget holds ${SOLVES} answering processes`);
@@ -165,17 +203,25 @@ test(`${LOAD} full deals at once, room for ${SOLVES} solves: all answered right,
       process.env.SERVE_DEALS === "all" ? benchLines.flatMap((text, i) => (/^xx/.test(text) ? [i + 1] : [])) : QUICK_LINES;
     const bodies = Array.from({ length: LOAD }, (_, i) => deal(lines[i % lines.length]));
     const expected = new Map(lines.map((line) => [deal(line), withoutTime(cgiBody(deal(line)))]));
+    // Tables of the quick deals from the engine endpoint at the same time,
+    // waiting for its one answering process.
+    assert.ok(inHand.length >= 3, "quick deals with every card in hand");
+    const forms = [...inHand, ...inHand].map((line) => `position=${deal(line)}&figures=0&table=1&dealer=N&vul=None`);
+    const expectedTables = new Map(forms.map((form) => [form, withoutMs(answerBody(form))]));
 
     let sampledPeak = 0;
     let sampling = true;
     const sampler = (async () => {
       while (sampling) {
-        const pids = [server.supervisor, ...answering(server)];
-        sampledPeak = Math.max(sampledPeak, pids.reduce((sum, pid) => sum + statusKiB(pid, "VmRSS"), 0));
+        sampledPeak = Math.max(sampledPeak, solving(server).reduce((sum, pid) => sum + statusKiB(pid, "VmRSS"), 0));
         await sleep(10);
       }
     })();
-    const answers = await Promise.all(bodies.map((body) => post(server.url, body)));
+    const before = solving(server);
+    const [answers, tables] = await Promise.all([
+      Promise.all(bodies.map((body) => post(server.url, body))),
+      Promise.all(forms.map((form) => post(server.answerUrl, form))),
+    ]);
     sampling = false;
     await sampler;
 
@@ -183,29 +229,33 @@ test(`${LOAD} full deals at once, room for ${SOLVES} solves: all answered right,
       assert.equal(answer.status, 200, `request ${i}`);
       assert.equal(withoutTime(answer.text), expected.get(bodies[i]), `request ${i}: ${bodies[i]}`);
     });
+    tables.forEach((table, i) => {
+      assert.equal(table.status, 200, `table ${i}`);
+      assert.equal(withoutMs(table.text.trimStart()), expectedTables.get(forms[i]), `table ${i}: ${forms[i]}`);
+    });
     // Each process's own peak, summed: never below the peak of the sum. No
     // process was replaced meanwhile, so this covers the whole load.
-    const pids = [server.supervisor, ...answering(server)];
-    assert.equal(pids.length, SOLVES + 1, "no answering process was replaced");
+    const pids = solving(server);
+    assert.deepEqual(pids, before, "no answering process was replaced");
     const peakSumKiB = pids.reduce((sum, pid) => sum + statusKiB(pid, "VmHWM"), 0);
     const lighttpdKiB = statusKiB(server.proc.pid, "VmHWM");
     console.log(
-      `solver processes: peak ${(peakSumKiB / 1024).toFixed(1)} MiB (sum of peaks; sampled ` +
+      `solving processes: peak ${(peakSumKiB / 1024).toFixed(1)} MiB (sum of peaks; sampled ` +
         `${(sampledPeak / 1024).toFixed(1)} MiB), budget ${budget} MiB; lighttpd ${(lighttpdKiB / 1024).toFixed(1)} MiB`,
     );
     assert.ok(peakSumKiB <= budget * 1024, `peak ${peakSumKiB} KiB over the budget of ${budget} MiB`);
-    assert.ok(peakSumKiB > PROCESS_MIB * 1024, "the full deals were solved by these processes");
+    assert.ok(peakSumKiB > SOLVES * PROCESS_MIB * 1000, "the full deals were solved by these processes");
   } finally {
     await stopServer(server);
   }
 });
 
 // Sends a request and closes the connection after ms milliseconds, unread.
-function abandon(port, body, ms) {
+function abandon(port, path, body, ms) {
   return new Promise((ok, fail) => {
     const socket = connect(port, "127.0.0.1", () => {
       socket.write(
-        `POST /cgi-bin/solver.cgi HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ${body.length}\r\n\r\n${body}`,
+        `POST ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ${body.length}\r\n\r\n${body}`,
       );
       setTimeout(() => {
         socket.destroy();
@@ -219,7 +269,7 @@ function abandon(port, body, ms) {
 test("a client that goes away has its solve stopped; a request over the time limit gets a message", async () => {
   const limit = 4;
   const server = await startServer({
-    SOLVER_MEMORY_MIB: String(PROCESS_MIB + SUPERVISOR_MIB),
+    SOLVER_MEMORY_MIB: String(budgetFor(1)),
     SOLVER_TIME_LIMIT: String(limit),
   }, 1);
   try {
@@ -230,7 +280,7 @@ test("a client that goes away has its solve stopped; a request over the time lim
 
     // The slow deal takes the only answering process; its client leaves.
     const ticksBefore = cpuTicks(first);
-    const leaving = abandon(server.port, deal(SLOW_LINE), 1000);
+    const leaving = abandon(server.port, "/cgi-bin/solver.cgi", deal(SLOW_LINE), 1000);
     await sleep(800);
     assert.ok(cpuTicks(first) > ticksBefore, "the answering process is solving");
     await leaving;
@@ -255,6 +305,34 @@ test("a client that goes away has its solve stopped; a request over the time lim
     assert.ok(took >= limit && took < limit + 3, `answered after ${took} s`);
     const after = await post(server.url, quick);
     assert.equal(withoutTime(after.text), quickAnswer);
+  } finally {
+    await stopServer(server);
+  }
+});
+
+test("the engine endpoint: an abandoned search stops and its process answers the next request", async () => {
+  const server = await startServer({ SOLVER_MEMORY_MIB: String(budgetFor(1)) }, 1);
+  try {
+    const [endpoint] = descendants(server.answerSupervisor);
+    assert.ok(endpoint, "one answering process of the endpoint");
+    // The figures of the slowest deal take the engine seconds; the client leaves.
+    const ticksBefore = cpuTicks(endpoint);
+    const leaving = abandon(server.port, "/cgi-bin/answer.cgi", `position=${deal(SLOW_LINE)}`, 700);
+    await sleep(500);
+    assert.ok(cpuTicks(endpoint) > ticksBefore, "the endpoint is searching");
+    await leaving;
+    // About a second later the process is idle: no CPU time for half a second.
+    await sleep(1200);
+    const ticks = cpuTicks(endpoint);
+    await sleep(500);
+    assert.equal(cpuTicks(endpoint), ticks, "the abandoned search still runs");
+
+    // The same process answers the next request as the endpoint's CGI does.
+    const form = `position=${deal(inHand[0])}&figures=0&table=1&dealer=N&vul=None`;
+    const next = await post(server.answerUrl, form);
+    assert.equal(next.status, 200);
+    assert.equal(withoutMs(next.text.trimStart()), withoutMs(answerBody(form)));
+    assert.deepEqual(descendants(server.answerSupervisor), [endpoint], "the answering process was kept");
   } finally {
     await stopServer(server);
   }
