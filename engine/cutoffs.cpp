@@ -4,7 +4,7 @@
 
 namespace engine {
 
-int Solver::Impl::quickTricks(int leader, DecidingRanks* ranks) const {
+int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) const {
   const int partner = leader ^ 2, left = leader ^ 1, right = leader ^ 3;
   const bool suitContract = trump != kNotrump;
   // A partner holding nothing but trumps must ruff our winners and would take
@@ -46,21 +46,31 @@ int Solver::Impl::quickTricks(int leader, DecidingRanks* ranks) const {
       cashed = countOf(mine);
     total += cashed;
     ranks->suit[s] |= winners;
+    // Only the suits counted so far decided the answer.
+    if (total >= needed) break;
   }
   const int tricks = countOf(hand[leader][0]) + countOf(hand[leader][1]) +
                      countOf(hand[leader][2]) + countOf(hand[leader][3]);
   return total < tricks ? total : tricks;
 }
 
-bool Solver::Impl::opponentsSureTrick(int leader, DecidingRanks* ranks) const {
+int Solver::Impl::opponentsSureTricks(int leader, DecidingRanks* ranks) const {
   const int partner = leader ^ 2;
   const bool suitContract = trump != kNotrump;
-  // The top trump always takes a trick.
+  // The opponents' trumps from the top down each take a trick; two of them
+  // may fall together, unless they are in one hand.
   if (suitContract && inPlay[trump]) {
-    const int top = highestRank(inPlay[trump]);
-    if (!((hand[leader][trump] | hand[partner][trump]) >> top & 1)) {
-      ranks->suit[trump] |= Holding(1u << top);
-      return true;
+    Holding rest = inPlay[trump], run = 0;
+    const Holding ours = hand[leader][trump] | hand[partner][trump];
+    while (rest && !(ours >> highestRank(rest) & 1)) {
+      run |= Holding(1u << highestRank(rest));
+      rest &= Holding(~(1u << highestRank(rest)));
+    }
+    if (run) {
+      const int left = countOf(Holding(run & hand[leader ^ 1][trump]));
+      const int right = countOf(Holding(run & hand[leader ^ 3][trump]));
+      ranks->suit[trump] |= run;
+      return left > right ? left : right;
     }
   }
   // Whatever the leader leads, an opponent wins it with the suit's top card
@@ -68,12 +78,12 @@ bool Solver::Impl::opponentsSureTrick(int leader, DecidingRanks* ranks) const {
   for (int s = 0; s < 4; s++) {
     if (!hand[leader][s]) continue;
     const int top = highestRank(inPlay[s]);
-    if ((hand[leader][s] | hand[partner][s]) >> top & 1) return false;
-    if (suitContract && s != trump && !hand[partner][s] && hand[partner][trump]) return false;
+    if ((hand[leader][s] | hand[partner][s]) >> top & 1) return 0;
+    if (suitContract && s != trump && !hand[partner][s] && hand[partner][trump]) return 0;
   }
   for (int s = 0; s < 4; s++)
     if (hand[leader][s]) ranks->suit[s] |= Holding(1u << highestRank(inPlay[s]));
-  return true;
+  return 1;
 }
 
 }  // namespace engine

@@ -155,15 +155,16 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
     // Quick tricks: can the side on lead cash enough at once?
     DecidingRanks quick;
     quick.clear();
-    const int cashed = quickTricks(player, &quick);
+    const int cashed =
+        quickTricks(player, isNorthSouth(player) ? target : left - target + 1, &quick);
     if (isNorthSouth(player) ? cashed >= target : left - cashed < target) {
       *ranks = quick;
       return isNorthSouth(player);
     }
     // Sure tricks of the opponents: they take at least one more.
     quick.clear();
-    if (opponentsSureTrick(player, &quick)) {
-      if (isNorthSouth(player) ? left - 1 < target : target <= 1) {
+    if (const int lost = opponentsSureTricks(player, &quick)) {
+      if (isNorthSouth(player) ? left - lost < target : target <= lost) {
         *ranks = quick;
         return !isNorthSouth(player);
       }

@@ -77,8 +77,8 @@ struct Solver::Impl {
   bool searchAt(int place, int target, DecidingRanks* ranks);
 
   bool lastTrick(int target, DecidingRanks* ranks);
-  int quickTricks(int leader, DecidingRanks* ranks) const;
-  bool opponentsSureTrick(int leader, DecidingRanks* ranks) const;
+  int quickTricks(int leader, int needed, DecidingRanks* ranks) const;
+  int opponentsSureTricks(int leader, DecidingRanks* ranks) const;
   void tableKey(TableKey* key) const;
 
   int generateMoves(int place, Move* out) const;
