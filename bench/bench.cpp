@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine_bench.h"
 #include "bridge/position.h"
 #include "cgi/frontend.h"
 
@@ -86,8 +87,11 @@ struct QuickSearch {
   const char* name;  // as in bench/signatures.txt
   unsigned long long (*nodes)(const std::string& body);
 };
+unsigned long long engineNodes(const std::string& body) { return engineSignature({body}); }
+
 const QuickSearch kQuickSearches[] = {
     {"solver", solverNodes},
+    {"engine", engineNodes},
 };
 
 // Deals of positions.txt (numbered from 1, as the full run prints them) for
@@ -166,6 +170,7 @@ int main(int argc, char** argv) {
   double pause = 0;
   bool inProcess = true;
   bool quick = false;
+  bool engineOnly = false;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
     if (arg == "--cgi" && i + 1 < argc) {
@@ -180,10 +185,12 @@ int main(int argc, char** argv) {
       inProcess = false;
     } else if (arg == "--quick") {
       quick = true;
+    } else if (arg == "--engine") {
+      engineOnly = true;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--positions FILE] [--cgi PATH]... [--repeat N] [--pause SECONDS] "
-                   "[--no-search] [--quick]\n",
+                   "[--no-search] [--quick] [--engine]\n",
                    argv[0]);
       return 2;
     }
@@ -196,6 +203,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no positions in %s or %s\n", positionsFile.c_str(), endingsFile.c_str());
     return 1;
   }
+
+  // The fast engine first: its figures and tables on the same deals.
+  runEngineBench(deals, true);
+  if (engineOnly) return 0;
 
   if (inProcess) {
     if (!Position::AllocateTables()) return 1;

@@ -1,0 +1,143 @@
+#include "bench/engine_bench.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "engine/engine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Summary {
+  double median, max, total;
+};
+
+Summary summarize(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  double total = 0;
+  for (double x : v) total += x;
+  const size_t n = v.size();
+  const double median = n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  return {median, n ? v.back() : 0, total};
+}
+
+void toCards(const std::string& body, int cards[52]) {
+  for (int i = 0; i < 52; i++) cards[i] = body[4 + i] - '0';
+}
+
+// The deal as dealt: table cards go back to their players' hands.
+bool dealtHands(const std::string& body, int cards[52]) {
+  int count[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 52; i++) {
+    const int v = body[4 + i] - '0';
+    cards[i] = v >= 5 ? v - 4 : v;
+    if (cards[i] >= 1 && cards[i] <= 4) count[cards[i] - 1]++;
+  }
+  return count[0] == 13 && count[1] == 13 && count[2] == 13 && count[3] == 13;
+}
+
+long peakMiB() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+unsigned long long engineSignature(const std::vector<std::string>& bodies) {
+  unsigned long long signature = 0;
+  for (const std::string& body : bodies) {
+    int cards[52];
+    toCards(body, cards);
+    engine::Solver solver;
+    signature += solver.figures(cards, body[2] - '0', body[3] - '0').nodes;
+  }
+  return signature;
+}
+
+unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool tables) {
+  std::printf("engine, per-card figures, one thread, a fresh solver per deal:\n");
+  std::printf("%-3s %11s %9s\n", "#", "nodes", "ms");
+  std::vector<double> times;
+  unsigned long long figureNodes = 0;
+  for (size_t p = 0; p < bodies.size(); p++) {
+    int cards[52];
+    toCards(bodies[p], cards);
+    engine::Solver solver;
+    const auto start = Clock::now();
+    const engine::Figures f = solver.figures(cards, bodies[p][2] - '0', bodies[p][3] - '0');
+    const double ms = millisecondsSince(start);
+    times.push_back(ms);
+    figureNodes += f.nodes;
+    std::printf("%-3zu %11llu %9.1f\n", p + 1, (unsigned long long)f.nodes, ms);
+    std::fflush(stdout);
+  }
+  Summary s = summarize(times);
+  std::printf(
+      "figures: median %.1f ms, max %.1f ms, total %.1f ms; %.2f million nodes per second\n",
+      s.median, s.max, s.total, figureNodes / s.total / 1e3);
+  std::printf("engine figures signature %llu\n", figureNodes);
+  std::printf("peak memory of the process so far: %ld MiB\n\n", peakMiB());
+  if (!tables) return figureNodes;
+
+  std::vector<std::array<int, 52>> deals;
+  for (const std::string& body : bodies) {
+    std::array<int, 52> cards;
+    if (dealtHands(body, cards.data())) deals.push_back(cards);
+  }
+  std::printf("engine, 4x5 tables of the deals as dealt, one thread, a fresh solver per deal:\n");
+  times.clear();
+  unsigned long long tableNodes = 0;
+  for (size_t p = 0; p < deals.size(); p++) {
+    engine::Solver solver;
+    const auto start = Clock::now();
+    const engine::TrickTable t = solver.table(deals[p].data());
+    const double ms = millisecondsSince(start);
+    times.push_back(ms);
+    tableNodes += t.nodes;
+    std::printf("%-3zu %11llu %9.1f\n", p + 1, (unsigned long long)t.nodes, ms);
+    std::fflush(stdout);
+  }
+  s = summarize(times);
+  const double oneThreadRate = deals.size() / (s.total / 1000);
+  std::printf(
+      "tables: median %.1f ms, max %.1f ms, total %.1f ms; %.2f million nodes per second; "
+      "%.2f boards per second\n",
+      s.median, s.max, s.total, tableNodes / s.total / 1e3, oneThreadRate);
+  std::printf("engine tables signature %llu\n", tableNodes);
+
+  // A batch on every core: each deal four times, one solver per thread kept
+  // for the whole run, boards handed out one at a time.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t boards = deals.size() * 4;
+  std::atomic<size_t> next{0};
+  const auto start = Clock::now();
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < cores; t++)
+    pool.emplace_back([&] {
+      engine::Solver solver;
+      for (size_t i; (i = next.fetch_add(1)) < boards;) {
+        solver.table(deals[i % deals.size()].data());
+      }
+    });
+  for (std::thread& t : pool) t.join();
+  const double seconds = millisecondsSince(start) / 1000;
+  std::printf(
+      "batch on %u threads: %zu tables in %.2f s, %.2f boards per second (%.2f x the "
+      "one-thread rate; %.2f per core)\n",
+      cores, boards, seconds, boards / seconds, boards / seconds / oneThreadRate,
+      boards / seconds / oneThreadRate / cores);
+  std::printf("peak memory of the process: %ld MiB\n\n", peakMiB());
+  return figureNodes + tableNodes;
+}
