@@ -4,8 +4,41 @@
 
 namespace engine {
 
+namespace {
+
+// The tricks player can cash in suit s with his cards from the top down,
+// the opponents following or, without trumps, discarding; winners receives
+// the cards that do it.
+int cashable(const Solver::Impl& p, int player, int s, Holding* winners) {
+  const int partner = player ^ 2, left = player ^ 1, right = player ^ 3;
+  const Holding mine = p.hand[player][s];
+  Holding rest = p.inPlay[s], top = 0;
+  while (rest && (mine >> highestRank(rest) & 1)) {
+    top |= Holding(1u << highestRank(rest));
+    rest &= Holding(~(1u << highestRank(rest)));
+  }
+  *winners = top;
+  const int topCount = countOf(top);
+  if (topCount == 0) return 0;
+  const bool suitContract = p.trump != kNotrump;
+  int cashed = topCount;
+  if (suitContract && s != p.trump)
+    for (int o : {left, right})
+      if (p.hand[o][p.trump] && countOf(p.hand[o][s]) < cashed) cashed = countOf(p.hand[o][s]);
+  if (cashed < topCount) return cashed;
+  // When nobody else can follow any more, the small cards win too.
+  const bool safeFromRuffs = !suitContract || s == p.trump ||
+                             (!p.hand[left][p.trump] && !p.hand[right][p.trump]);
+  if (safeFromRuffs && countOf(p.hand[partner][s]) <= topCount &&
+      countOf(p.hand[left][s]) <= topCount && countOf(p.hand[right][s]) <= topCount)
+    return countOf(mine);
+  return cashed;
+}
+
+}  // namespace
+
 int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) const {
-  const int partner = leader ^ 2, left = leader ^ 1, right = leader ^ 3;
+  const int partner = leader ^ 2;
   const bool suitContract = trump != kNotrump;
   // A partner holding nothing but trumps must ruff our winners and would take
   // the lead away: then only trumps are counted.
@@ -16,42 +49,55 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
       if (s != trump) others += countOf(hand[partner][s]);
     partnerOnlyTrumps = others == 0 && hand[partner][trump] != 0;
   }
-  int total = 0;
+  int own[4] = {0, 0, 0, 0}, partners[4] = {0, 0, 0, 0};
+  Holding ownWinners[4] = {0, 0, 0, 0}, partnerWinners[4] = {0, 0, 0, 0};
+  int ownTotal = 0;
   for (int s = 0; s < 4; s++) {
-    const Holding mine = hand[leader][s];
-    if (!mine) continue;
-    if (partnerOnlyTrumps && s != trump) continue;
-    // The leader's winners: his cards from the top of the suit down.
-    Holding rest = inPlay[s], winners = 0;
-    while (rest && (mine >> highestRank(rest) & 1)) {
-      winners |= Holding(1u << highestRank(rest));
-      rest &= Holding(~(1u << highestRank(rest)));
+    if (hand[leader][s] && !(partnerOnlyTrumps && s != trump)) {
+      own[s] = cashable(*this, leader, s, &ownWinners[s]);
+      ownTotal += own[s];
     }
-    int cashed = countOf(winners);
-    if (cashed == 0) continue;
-    bool ruffable = false;
-    if (suitContract && s != trump)
-      for (int o : {left, right})
-        if (hand[o][trump] && countOf(hand[o][s]) < cashed) {
-          cashed = countOf(hand[o][s]);
-          ruffable = true;
-        }
-    if (cashed == 0) continue;
-    // When nobody else can follow any more, the leader's small cards win too.
-    const int topCount = countOf(winners);
-    const bool safeFromRuffs =
-        !suitContract || s == trump || (!hand[left][trump] && !hand[right][trump]);
-    if (!ruffable && safeFromRuffs && cashed == topCount && countOf(hand[partner][s]) <= topCount &&
-        countOf(hand[left][s]) <= topCount && countOf(hand[right][s]) <= topCount)
-      cashed = countOf(mine);
-    total += cashed;
-    ranks->suit[s] |= winners;
-    // Only the suits counted so far decided the answer.
-    if (total >= needed) break;
+    if (hand[partner][s]) partners[s] = cashable(*this, partner, s, &partnerWinners[s]);
   }
   const int tricks = countOf(hand[leader][0]) + countOf(hand[leader][1]) +
                      countOf(hand[leader][2]) + countOf(hand[leader][3]);
-  return total < tricks ? total : tricks;
+  if (ownTotal >= needed || ownTotal >= tricks) {
+    // Only the suits needed decide the answer.
+    int counted = 0;
+    for (int s = 0; s < 4 && counted < needed; s++)
+      if (own[s]) {
+        counted += own[s];
+        ranks->suit[s] |= ownWinners[s];
+      }
+    return ownTotal < tricks ? ownTotal : tricks;
+  }
+  // Or cash the leader's winners where partner follows, cross to partner
+  // with a small card under his top card, and cash partner's winners.
+  int best = ownTotal, bestCross = -1;
+  for (int cross = 0; cross < 4; cross++) {
+    if (!hand[leader][cross] || !partners[cross]) continue;
+    // The second hand must follow or be out of trumps, or he ruffs the crossing.
+    if (suitContract && cross != trump && !hand[leader ^ 1][cross] && hand[leader ^ 1][trump])
+      continue;
+    int total = 0;
+    for (int s = 0; s < 4; s++) {
+      if (own[s] && countOf(hand[partner][s]) >= own[s]) total += own[s];
+      total += partners[s];
+    }
+    if (total > best) {
+      best = total;
+      bestCross = cross;
+    }
+  }
+  if (bestCross < 0) {
+    for (int s = 0; s < 4; s++) ranks->suit[s] |= ownWinners[s];
+    return ownTotal;
+  }
+  for (int s = 0; s < 4; s++) {
+    if (own[s] && countOf(hand[partner][s]) >= own[s]) ranks->suit[s] |= ownWinners[s];
+    ranks->suit[s] |= partnerWinners[s];
+  }
+  return best < tricks ? best : tricks;
 }
 
 int Solver::Impl::opponentsSureTricks(int leader, DecidingRanks* ranks) const {
