@@ -27,8 +27,8 @@ int cashable(const Solver::Impl& p, int player, int s, Holding* winners) {
       if (p.hand[o][p.trump] && countOf(p.hand[o][s]) < cashed) cashed = countOf(p.hand[o][s]);
   if (cashed < topCount) return cashed;
   // When nobody else can follow any more, the small cards win too.
-  const bool safeFromRuffs = !suitContract || s == p.trump ||
-                             (!p.hand[left][p.trump] && !p.hand[right][p.trump]);
+  const bool safeFromRuffs =
+      !suitContract || s == p.trump || (!p.hand[left][p.trump] && !p.hand[right][p.trump]);
   if (safeFromRuffs && countOf(p.hand[partner][s]) <= topCount &&
       countOf(p.hand[left][s]) <= topCount && countOf(p.hand[right][s]) <= topCount)
     return countOf(mine);

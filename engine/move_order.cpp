@@ -52,7 +52,7 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
         score += 10 - r;
       }
       if (trump != kNotrump && s != trump) {
-        // Opponents who can ruff make a lead worse.
+        // The opponents' ruffs make a lead worse.
         for (int o : {player ^ 1, player ^ 3})
           if (!hand[o][s] && hand[o][trump]) score -= 30;
       }
@@ -62,11 +62,24 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
       const Card c{std::int8_t(s), std::int8_t(r)};
       const bool winsNow = c.suit == win.suit ? c.rank > win.rank : c.suit == trump;
       const bool following = s == t.card[0].suit;
+      // Can the players still to come beat this card?
+      bool beatenLater = false;
+      for (int later = place + 1; later < 4; later++) {
+        const int q = (t.leader + later) & 3;
+        if ((later - place) == 2) continue;  // partner
+        const int ls = t.card[0].suit;
+        if (hand[q][ls]) {
+          if (c.suit == ls && highestRank(hand[q][ls]) > c.rank) beatenLater = true;
+        } else if (trump != kNotrump && hand[q][trump]) {
+          if (c.suit != trump || highestRank(hand[q][trump]) > c.rank) beatenLater = true;
+        }
+      }
       if (partnerWinning) {
         score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
         if (s == trump && !following) score -= 40;  // do not ruff partner's winner
       } else if (winsNow) {
-        score = 100 - r;  // win as cheaply as possible
+        score = 100 - r;               // win as cheaply as possible
+        if (beatenLater) score -= 40;  // a winner that a later hand beats is no winner
         if (place == 1 && following && r != highestRank(inPlay[s])) score -= 60;  // second hand low
       } else {
         score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
