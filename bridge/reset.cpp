@@ -46,11 +46,14 @@ void zeroWrittenPages(char* base, size_t bytes) {
 
 void Position::ResetForNextRequest() {
   if (!hashTable) return;
+  // Nothing stored since the table was last cleared: it is empty already.
+  const bool written = hashDirty;
   // With hashDirty false this only stops the populator and resets the count;
   // the table itself is cleared here, page by page.
   hashDirty = false;
   clearHashTable(false);
-  zeroWrittenPages(reinterpret_cast<char*>(hashTable), sizeof(HashBucket) * size_t(hashSize));
+  if (written)
+    zeroWrittenPages(reinterpret_cast<char*>(hashTable), sizeof(HashBucket) * size_t(hashSize));
 
   // Every other static as a fresh process has it after AllocateTables. The
   // start-up tables (suitTables, lowGap, maskOrder, hashSize) are what
