@@ -1,5 +1,7 @@
 // Moves of the player to move, one per run of touching cards, ordered by
 // card-play heuristics so that the best card usually comes first.
+#include <algorithm>
+
 #include "engine/search.h"
 
 namespace engine {
@@ -36,6 +38,19 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
   const Trick& t = tricks[trickIndex];
   const int player = (t.leader + place) & 3;
   const int partner = player ^ 2;
+  // For the followers: the best the opponents still to play can do in the
+  // led suit (highest card following) and with trumps (highest ruffing trump).
+  const int leadSuit = t.card[0].suit;
+  int laterFollow = -1, laterRuff = -1;
+  if (place > 0)
+    for (int later = place + 1; later < 4; later += 2) {
+      const int q = (t.leader + later) & 3;
+      if (hand[q][leadSuit]) {
+        laterFollow = std::max(laterFollow, highestRank(hand[q][leadSuit]));
+      } else if (trump != kNotrump && hand[q][trump]) {
+        laterRuff = std::max(laterRuff, highestRank(hand[q][trump]));
+      }
+    }
   for (int i = 0; i < count; i++) {
     Move& m = list[i];
     const int s = m.suit, r = m.rank;
@@ -61,19 +76,13 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
       const bool partnerWinning = (place - t.winnerPlace) == 2;
       const Card c{std::int8_t(s), std::int8_t(r)};
       const bool winsNow = c.suit == win.suit ? c.rank > win.rank : c.suit == trump;
-      const bool following = s == t.card[0].suit;
-      // Can the players still to come beat this card?
+      const bool following = s == leadSuit;
+      // Can the opponents still to come beat this card?
       bool beatenLater = false;
-      for (int later = place + 1; later < 4; later++) {
-        const int q = (t.leader + later) & 3;
-        if ((later - place) == 2) continue;  // partner
-        const int ls = t.card[0].suit;
-        if (hand[q][ls]) {
-          if (c.suit == ls && highestRank(hand[q][ls]) > c.rank) beatenLater = true;
-        } else if (trump != kNotrump && hand[q][trump]) {
-          if (c.suit != trump || highestRank(hand[q][trump]) > c.rank) beatenLater = true;
-        }
-      }
+      if (c.suit == leadSuit)
+        beatenLater = c.rank < laterFollow || laterRuff >= 0;
+      else if (c.suit == trump)
+        beatenLater = c.rank < laterRuff;
       if (partnerWinning) {
         score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
         if (s == trump && !following) score -= 40;  // do not ruff partner's winner
