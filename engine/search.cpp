@@ -45,6 +45,12 @@ void Solver::Impl::setPosition(const int cards[52], int strain, int mover, int* 
       tableCount++;
     }
   }
+  for (int s = 0; s < 4; s++) {
+    owners[s] = 0;
+    for (int p = 1; p < 4; p++)
+      for (Holding h = hand[p][s]; h; h &= Holding(h - 1))
+        owners[s] |= std::uint32_t(p) << ownerShift(inPlay[s], __builtin_ctz(h));
+  }
   lengths = 0;
   for (int p = 0; p < 4; p++)
     for (int s = 0; s < 4; s++) lengths |= std::uint64_t(countOf(hand[p][s])) << (4 * (4 * p + s));
@@ -59,18 +65,6 @@ void Solver::Impl::setPosition(const int cards[52], int strain, int mover, int* 
     if (place > 0 && beats(t.card[place], t.card[t.winnerPlace], trump)) t.winnerPlace = place;
   }
   *placeOfMover = tableCount;
-}
-
-void Solver::Impl::playCard(int player, int suit, int rank) {
-  hand[player][suit] &= Holding(~(1u << rank));
-  inPlay[suit] &= Holding(~(1u << rank));
-  lengths -= std::uint64_t(1) << (4 * (4 * player + suit));
-}
-
-void Solver::Impl::unplayCard(int player, int suit, int rank) {
-  hand[player][suit] |= Holding(1u << rank);
-  inPlay[suit] |= Holding(1u << rank);
-  lengths += std::uint64_t(1) << (4 * (4 * player + suit));
 }
 
 int Solver::Impl::tricksLeft() const {
@@ -88,17 +82,7 @@ void Solver::Impl::tableKey(TableKey* key) const {
   key->lengths = lengths;
   key->leader = std::uint8_t(tricks[trickIndex].leader);
   key->trump = std::uint8_t(trump);
-  for (int s = 0; s < 4; s++) {
-    std::uint32_t owners = 0;
-    const Holding all = inPlay[s];
-    for (int p = 1; p < 4; p++)
-      for (Holding h = hand[p][s]; h; h &= Holding(h - 1)) {
-        const int rank = __builtin_ctz(h);
-        const int above = countOf(Holding(all >> (rank + 1)));
-        owners |= std::uint32_t(p) << (24 - 2 * above);
-      }
-    key->owners[s] = owners;
-  }
+  for (int s = 0; s < 4; s++) key->owners[s] = owners[s];
 }
 
 bool Solver::Impl::lastTrick(int target, DecidingRanks* ranks) {

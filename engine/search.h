@@ -17,6 +17,12 @@ inline bool isNorthSouth(int player) { return (player & 1) == 0; }
 inline int highestRank(Holding h) { return 31 - __builtin_clz(unsigned(h)); }
 inline int countOf(Holding h) { return __builtin_popcount(unsigned(h)); }
 
+// The bit offset of a card's owner in its suit's owners word: two bits a
+// card, the top card at bits 24-25.
+inline int ownerShift(Holding inPlay, int rank) {
+  return 24 - 2 * countOf(Holding(inPlay >> (rank + 1)));
+}
+
 struct Card {
   std::int8_t suit;
   std::int8_t rank;
@@ -46,6 +52,9 @@ struct Solver::Impl {
   Holding inPlay[4] = {};   // per suit, cards still held by anyone
   int trump = kNotrump;
   std::uint64_t lengths = 0;  // nibble 4 * player + suit: the length of that holding
+  // Per suit, the owners of the cards in play from the top down (the table's
+  // key), kept up to date card by card.
+  std::uint32_t owners[4] = {};
 
   // The current trick, by place in the trick (0 = lead).
   struct Trick {
@@ -88,5 +97,25 @@ struct Solver::Impl {
   int tricksLeft() const;
   int playerToMove(int place) const { return (tricks[trickIndex].leader + place) & 3; }
 };
+
+inline void Solver::Impl::playCard(int player, int suit, int rank) {
+  const int shift = ownerShift(inPlay[suit], rank);
+  const std::uint32_t below = (1u << shift) - 1;
+  // The cards below move up one place.
+  owners[suit] = (owners[suit] & ~((below << 2) | 3u)) | (owners[suit] & below) << 2;
+  hand[player][suit] &= Holding(~(1u << rank));
+  inPlay[suit] &= Holding(~(1u << rank));
+  lengths -= std::uint64_t(1) << (4 * (4 * player + suit));
+}
+
+inline void Solver::Impl::unplayCard(int player, int suit, int rank) {
+  const int shift = ownerShift(inPlay[suit], rank);
+  const std::uint32_t atAndBelow = (4u << shift) - 1;
+  owners[suit] = (owners[suit] & ~atAndBelow) | std::uint32_t(player) << shift |
+                 (owners[suit] & atAndBelow) >> 2;
+  hand[player][suit] |= Holding(1u << rank);
+  inPlay[suit] |= Holding(1u << rank);
+  lengths += std::uint64_t(1) << (4 * (4 * player + suit));
+}
 
 }  // namespace engine
