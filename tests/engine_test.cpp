@@ -7,6 +7,7 @@
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,9 +17,11 @@
 #include "bridge/position.h"
 #include "cgi/frontend.h"
 #include "support/cards.h"
+#include "support/cgi_runner.h"
 #include "support/deals.h"
 #include "support/fixtures.h"
 #include "support/reference.h"
+#include "support/report.h"
 
 namespace {
 
@@ -224,6 +227,42 @@ TEST(EngineMemory, TinyTableStaysExact) {
     ASSERT_TRUE(solveWithEstimates(body.c_str() + 2, cards));
     EXPECT_EQ(figureText(tiny.figures(deal.cards.data(), deal.trump, deal.mover)),
               figureText(Position::estimation));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Mid-play full deals (one to three cards on the table) and positions a few
+// tricks in, against the specified solver run as a CGI process each, all at
+// once.
+TEST(EngineFullDeals, MidPlayMatchSpecifiedSolver) {
+  std::mt19937 rng(4242);
+  std::vector<deals::Deal> positions;
+  for (int i = 0; i < 8; i++) {
+    const int cardsPerHand = i < 4 ? 13 : 10 + i % 3;
+    positions.push_back(deals::randomEnding(rng, cardsPerHand, i % 5, i < 4 ? 1 + i % 3 : i % 4,
+                                            deals::below(rng, 4)));
+  }
+  std::vector<std::future<CgiResult>> reports;
+  for (const deals::Deal& d : positions)
+    reports.push_back(
+        std::async(std::launch::async, [body = deals::requestBody(d)] { return runCgi(body); }));
+  engine::Solver solver;
+  for (size_t i = 0; i < positions.size(); i++) {
+    const deals::Deal& d = positions[i];
+    SCOPED_TRACE(deals::requestBody(d));
+    const engine::Figures f = solver.figures(d.cards.data(), d.trump, d.mover);
+    Report report;
+    std::string why;
+    ASSERT_TRUE(parseReport(reports[i].get().output, report, why)) << why;
+    EXPECT_EQ(f.ns, report.ns);
+    EXPECT_EQ(f.ew, report.ew);
+    std::map<int, int> figures;
+    for (int c = 0; c < 52; c++)
+      if (f.cardValue[c] >= 0) figures[c] = f.cardValue[c];
+    EXPECT_EQ(figures, report.figures);
   }
 }
 
