@@ -219,8 +219,16 @@ int serveAnswer(const char* contentLength, FILE* in, FILE* out, const std::atomi
   std::fprintf(out, "Content-Type: application/json\nCache-Control: no-store\n\n");
   std::fflush(out);
   std::atomic<bool> searchStop{stop && stop->load()};
-  engine::Solver solver;
+  // One engine for the life of the process: a kept FastCGI process answers the
+  // positions of a deal card after card, and its table keeps what the earlier
+  // ones searched (its answers never depend on what it solved before).
+  static engine::Solver solver;
   solver.setStopFlag(&searchStop);
+  // The flag lives on this call's stack: the engine must not keep it.
+  struct ForgetStopFlag {
+    engine::Solver& solver;
+    ~ForgetStopFlag() { solver.setStopFlag(nullptr); }
+  } forget{solver};
   // The fields of one object: the figures' own, then the table's.
   std::string json = "{";
   {
