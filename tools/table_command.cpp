@@ -24,6 +24,7 @@
 #include "tools/commands.h"
 #include "tools/pbn.h"
 #include "tools/table_json.h"
+#include "tools/threads_option.h"
 
 namespace {
 
@@ -118,28 +119,25 @@ void showProgress(size_t solved, size_t total, double seconds) {
 }  // namespace
 
 int runTableCommand(int argc, char** argv) {
-  int threads = int(std::thread::hardware_concurrency());
-  if (threads < 1) threads = 1;
+  // --pbn and the files here; --threads to the shared option reader.
   bool writePbn = false;
   std::vector<std::string> files;
+  std::vector<char*> options;
   for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--pbn") {
+    if (std::strcmp(argv[i], "--pbn") == 0) {
       writePbn = true;
-    } else if (arg == "--threads" && i + 1 < argc) {
-      char* end = nullptr;
-      const long value = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || value < 1 || value > 1024) {
-        std::fprintf(stderr, "ddsolve table: --threads wants a number from 1 to 1024\n%s", kUsage);
-        return 2;
-      }
-      threads = int(value);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fputs(kUsage, stderr);
-      return 2;
+    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      options.push_back(argv[i]);
+      if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) options.push_back(argv[++i]);
     } else {
-      files.push_back(arg);
+      files.push_back(argv[i]);
     }
+  }
+  int threads = 0;
+  std::string optionError;
+  if (!parseThreadsOption(int(options.size()), options.data(), &threads, &optionError)) {
+    std::fprintf(stderr, "ddsolve table: %s\n%s", optionError.c_str(), kUsage);
+    return 2;
   }
   if (files.empty()) files.push_back("-");
 

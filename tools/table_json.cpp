@@ -3,28 +3,12 @@
 #include <cstdio>
 
 #include "tools/pbn.h"
+#include "tools/report_json.h"
 
 namespace {
 
 const char* const kSeats[4] = {"N", "E", "S", "W"};
 const char* const kStrains[5] = {"S", "H", "D", "C", "NT"};
-
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
 
 }  // namespace
 
@@ -47,7 +31,7 @@ std::string parJson(const engine::Par& par) {
   std::string out = "{\"score\":" + std::to_string(par.score) + ",\"contracts\":[";
   for (size_t i = 0; i < par.contracts.size(); ++i) {
     if (i > 0) out += ',';
-    out += quoted(par.contracts[i]);
+    out += jsonString(par.contracts[i]);
   }
   return out + "]}";
 }
@@ -57,13 +41,13 @@ std::string boardJson(const std::string& board, const std::string& deal, int dea
                       const engine::Par& par, double milliseconds) {
   char ms[32];
   std::snprintf(ms, sizeof ms, "%.1f", milliseconds);
-  return "{\"board\":" + quoted(board) + ",\"deal\":" + quoted(deal) + ",\"dealer\":\"" +
+  return "{\"board\":" + jsonString(board) + ",\"deal\":" + jsonString(deal) + ",\"dealer\":\"" +
          kSeats[dealer] + "\",\"vul\":\"" + pbn::vulnerabilityName(vulnerability) +
          "\",\"tricks\":" + tricksJson(table) + ",\"par\":" + parJson(par) + ",\"ms\":" + ms + "}";
 }
 
 std::string boardErrorJson(const std::string& file, int game, const std::string& board,
                            const std::string& error) {
-  return "{\"file\":" + quoted(file) + ",\"game\":" + std::to_string(game) +
-         ",\"board\":" + quoted(board) + ",\"error\":" + quoted(error) + "}";
+  return "{\"file\":" + jsonString(file) + ",\"game\":" + std::to_string(game) +
+         ",\"board\":" + jsonString(board) + ",\"error\":" + jsonString(error) + "}";
 }

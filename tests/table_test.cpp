@@ -1,0 +1,166 @@
+// The engine's 4x5 table against its own single solves and the specified
+// solver, and ddsolve table run as a user runs it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bridge/position.h"
+#include "engine/engine.h"
+#include "engine/par.h"
+#include "support/deals.h"
+#include "support/fixtures.h"
+#include "tools/pbn.h"
+#include "tools/table_json.h"
+
+namespace {
+
+TEST(EngineTable, EqualsTwentySingleSolves) {
+  engine::Solver tables, singles;
+  for (uint32_t seed : {11u, 12u, 13u}) {
+    std::mt19937 rng(seed);
+    const deals::Deal deal = deals::randomFullDeal(rng, 4, 0);
+    const engine::TrickTable table = tables.table(deal.cards.data());
+    ASSERT_FALSE(table.stopped);
+    for (int declarer = 0; declarer < 4; ++declarer) {
+      for (int strain = 0; strain < 5; ++strain) {
+        // The opening lead is the declarer's left-hand opponent's.
+        const int defenders = singles.tricks(deal.cards.data(), strain, (declarer + 1) % 4);
+        EXPECT_EQ(table.tricks[declarer][strain], 13 - defenders)
+            << "seed " << seed << " declarer " << declarer << " strain " << strain;
+      }
+    }
+  }
+}
+
+// The specified solver takes seconds on a full deal: one deal, one declarer
+// per strain.
+TEST(FullDealsTable, MatchesTheSpecifiedSolver) {
+  ensureTables();
+  engine::Solver solver;
+  for (uint32_t seed : {21u}) {
+    std::mt19937 rng(seed);
+    const deals::Deal deal = deals::randomFullDeal(rng, 4, 0);
+    const engine::TrickTable table = solver.table(deal.cards.data());
+    for (int strain = 0; strain < 5; ++strain) {
+      const int declarer = (strain + seed) % 4, leader = (declarer + 1) % 4;
+      ASSERT_TRUE(Position::solve(deal.cards.data(), char(strain), leader, true));
+      const int taken = declarer % 2 == 0 ? Position::tricksNS : Position::tricksEW;
+      EXPECT_EQ(table.tricks[declarer][strain], taken)
+          << "seed " << seed << " declarer " << declarer << " strain " << strain;
+    }
+  }
+}
+
+struct CommandRun {
+  std::string output;
+  int exitStatus = -1;
+};
+
+// Runs the built ddsolve with the arguments (the shell splits them).
+CommandRun ddsolve(const std::string& arguments) {
+  CommandRun run;
+  FILE* pipe = popen((std::string(DDSOLVE) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string temporaryFile(const std::string& text) {
+  char name[] = "/tmp/table_test_XXXXXX";
+  const int fd = mkstemp(name);
+  EXPECT_GE(fd, 0);
+  close(fd);
+  std::ofstream(name, std::ios::binary) << text;
+  return name;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Everything of a board's JSON line but the time it took.
+std::string withoutTime(const std::string& line) { return line.substr(0, line.rfind(",\"ms\":")); }
+
+TEST(TableCommand, BoardsInFileOrderWithErrorsBetween) {
+  // Two boards with a bad one between them.
+  std::mt19937 rng(31);
+  std::string record;
+  for (int i = 0; i < 2; ++i) {
+    const deals::Deal deal = deals::randomFullDeal(rng, 4, 0);
+    std::array<int, 52> cards;
+    std::copy(deal.cards.begin(), deal.cards.end(), cards.begin());
+    record += "[Event \"Test\"]\n[Board \"" + std::to_string(i + 1) + "\"]\n[Dealer \"" +
+              (i ? "W" : "E") + "\"]\n[Vulnerable \"" + (i ? "Both" : "NS") + "\"]\n[Deal \"" +
+              pbn::dealText(cards) + "\"]\n\n";
+    if (i == 0) record += "[Board \"bad\"]\n[Deal \"N:AKQ\"]\n\n";
+  }
+  const std::vector<pbn::Board> boards = pbn::read(record);
+  ASSERT_EQ(boards.size(), 3u);
+  engine::Solver solver;
+  std::vector<engine::TrickTable> tables(3);
+  std::vector<engine::Par> pars(3);
+  std::vector<std::string> expected(3);
+  for (int i : {0, 2}) {
+    const pbn::Board& board = boards[i];
+    tables[i] = solver.table(board.cards.data());
+    pars[i] = engine::par(tables[i], board.dealer, board.vulnerability);
+    expected[i] = withoutTime(boardJson(board.number, pbn::dealText(board.cards), board.dealer,
+                                        board.vulnerability, tables[i], pars[i], 0));
+  }
+  const std::string file = temporaryFile(record);
+
+  for (const std::string& arguments : {"--threads 2 " + file, "--threads 1 < " + file}) {
+    const CommandRun run = ddsolve("table " + arguments);
+    const std::vector<std::string> out = lines(run.output);
+    EXPECT_EQ(run.exitStatus, 1) << arguments;
+    ASSERT_EQ(out.size(), 3u) << arguments << "\n" << run.output;
+    EXPECT_EQ(withoutTime(out[0]), expected[0]) << arguments;
+    // Standard input is named "-".
+    const std::string name = arguments[10] == '2' ? file : "-";
+    EXPECT_EQ(out[1], boardErrorJson(name, 2, "bad", "the Deal has 1 hands")) << arguments;
+    EXPECT_EQ(withoutTime(out[2]), expected[2]) << arguments;
+  }
+
+  // As PBN: every game back, every tag kept, the results added to the good ones.
+  const CommandRun written = ddsolve("table --pbn " + file);
+  EXPECT_EQ(written.exitStatus, 1);
+  const std::vector<pbn::Board> back = pbn::read(written.output);
+  ASSERT_EQ(back.size(), boards.size()) << written.output;
+  for (size_t i = 0; i < boards.size(); ++i) {
+    const size_t added = boards[i].error.empty() ? 3 : 0;
+    ASSERT_EQ(back[i].tags.size(), boards[i].tags.size() + added) << i;
+    for (size_t t = 0; t < boards[i].tags.size(); ++t) {
+      EXPECT_EQ(back[i].tags[t].name, boards[i].tags[t].name);
+      EXPECT_EQ(back[i].tags[t].value, boards[i].tags[t].value);
+    }
+    if (!added) continue;
+    EXPECT_EQ(back[i].find("OptimumScore")->value, "NS " + std::to_string(pars[i].score));
+    const std::string digits = back[i].find("DoubleDummyTricks")->value;
+    ASSERT_EQ(digits.size(), 20u);
+    // North's notrump tricks come first, West's clubs last.
+    EXPECT_EQ(digits[0], "0123456789abcd"[tables[i].tricks[0][4]]);
+    EXPECT_EQ(digits[19], "0123456789abcd"[tables[i].tricks[3][3]]);
+  }
+  std::remove(file.c_str());
+
+  const CommandRun missing = ddsolve("table /nonexistent/file.pbn");
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_EQ(missing.output.find("{\"file\":\"/nonexistent/file.pbn\",\"game\":0,"), 0u)
+      << missing.output;
+  EXPECT_EQ(ddsolve("table --frobnicate " + file).exitStatus, 2);
+}
+
+}  // namespace
