@@ -244,9 +244,10 @@ TEST(Pbn, BadBoardsSayWhatIsWrongAndTheRestGoOn) {
 }
 
 TEST(Pbn, GamesWithoutBlankLinesAndRepeatedValues) {
-  // No blank line between games: a tag seen again starts the next game.
+  // No blank line between games: a tag seen again starts the next game. A
+  // "#" with nothing before it matters only in a tag that is read.
   const std::string text =
-      "[Board \"1\"]\n[Dealer \"E\"]\n[Vulnerable \"EW\"]\n[Deal \"" + dealFrom(2) +
+      "[Event \"#\"]\n[Board \"1\"]\n[Dealer \"E\"]\n[Vulnerable \"EW\"]\n[Deal \"" + dealFrom(2) +
       "\"]\n[Board \"2\"]\n[Dealer \"#\"]\n[Vulnerable \"#\"]\n" +
       "[Deal \"#\"]\r\n\r\n\r\n[Board \"3\"]\r\n[Deal \"" + dealFrom(3) + "\"]\r\n";
   const std::vector<pbn::Board> boards = pbn::read(text);

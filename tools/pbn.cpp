@@ -165,10 +165,14 @@ bool parseVulnerability(const std::string& value, engine::Vulnerability& vulnera
 }
 
 // Fills in what the Board, Dealer, Vulnerable and Deal tags say. previous
-// holds the last value of each tag in the games before, for "#".
+// holds the last value of each of these tags in the games before, for "#".
 void interpret(Board& board, std::map<std::string, std::string>& previous) {
   std::map<std::string, std::string> values;
   for (const Tag& tag : board.tags) {
+    // Only the tags read here; any other tag's "#" is passed on as it is.
+    if (tag.name != "Board" && tag.name != "Dealer" && tag.name != "Vulnerable" &&
+        tag.name != "Deal")
+      continue;
     std::string value = tag.value;
     if (value == "#") {
       const auto it = previous.find(tag.name);
