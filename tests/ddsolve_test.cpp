@@ -2,7 +2,9 @@
 // order whatever the threads, refusals in the request check's words, and the
 // exit status.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -98,6 +100,39 @@ TEST(DdsolveFigures, KeepsInputOrderWithThreads) {
     const std::string m = many.lines[i].substr(0, many.lines[i].find(",\"nodes\""));
     EXPECT_EQ(a, m) << "line " << i;
   }
+}
+
+// A program talking to ddsolve through a pipe gets each answer before it
+// sends the next line.
+TEST(DdsolveFigures, AnswersALineBeforeTheInputEnds) {
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    close(toChild[1]);
+    close(fromChild[0]);
+    execl(DDSOLVE, DDSOLVE, "figures", "--threads", "2", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  const std::string line = "xx001234000000000000000000000000000000000000000000000000\n";
+  ASSERT_EQ(write(toChild[1], line.data(), line.size()), ssize_t(line.size()));
+  // The input stays open: the answer must come anyway.
+  pollfd ready{fromChild[0], POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 10000), 1) << "no answer while the input is open";
+  char buffer[256];
+  const ssize_t n = read(fromChild[0], buffer, sizeof buffer - 1);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, size_t(n)).find("{\"ns\":1,\"ew\":0,\"best\":\"as\""), 0u);
+  close(toChild[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fromChild[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(DdsolveFigures, BadArgumentsAreRefused) {

@@ -1,10 +1,13 @@
 // ddsolve figures: every legal card's value for each position on standard
 // input, one JSON line each, in input order, solved on several threads.
+// Lines are answered as they come, so that another program can talk to it
+// line by line through a pipe.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,32 +21,44 @@
 
 namespace {
 
-// Input lines, each kept to its first 64 bytes: no position needs more, and
-// a huge line must not take the memory with it.
-std::vector<std::string> readLines(FILE* in) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool any = false;
-  for (int c; (c = std::fgetc(in)) != EOF;) {
-    any = true;
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      any = false;
-    } else if (line.size() < 64) {
-      line += char(c);
-    }
-  }
-  if (any) lines.push_back(line);
-  return lines;
+// One input line, kept to its first 64 bytes (no position needs more, and a
+// huge line must not take the memory with it); false at the end of input.
+bool readLine(FILE* in, std::string* line) {
+  line->clear();
+  int c;
+  while ((c = std::fgetc(in)) != EOF && c != '\n')
+    if (line->size() < 64) *line += char(c);
+  return c != EOF || !line->empty();
 }
 
-struct Results {
-  std::vector<std::string> text;
-  std::vector<bool> done;
+// The lines read so far and their answers, in input order. Lines are
+// numbered from 0; the first `printed` have gone out and are dropped.
+struct Work {
   std::mutex mutex;
-  std::condition_variable ready;
+  std::condition_variable changed;
+  std::deque<std::string> lines;
+  std::deque<std::string> answers;  // empty until answered
+  std::deque<bool> done;
+  size_t first = 0;  // number of the line at the front of the deques
+  size_t read = 0;   // lines read
+  size_t taken = 0;  // lines handed to a solver
+  bool endOfInput = false;
+  bool failed = false;
 };
+
+std::string answer(engine::Solver& solver, const std::string& line, bool* failed) {
+  PositionLine p;
+  std::string error;
+  if (!readPositionLine(line.data(), line.size(), &p, &error)) {
+    *failed = true;
+    return errorJson(error);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const engine::Figures f = solver.figures(p.cards, p.strain, p.mover);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return figuresJson(f, ms);
+}
 
 }  // namespace
 
@@ -55,46 +70,67 @@ int runFiguresCommand(int argc, char** argv) {
                  optionError.c_str());
     return 2;
   }
-  const std::vector<std::string> lines = readLines(stdin);
-  Results results;
-  results.text.resize(lines.size());
-  results.done.assign(lines.size(), false);
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-
-  auto work = [&]() {
+  Work work;
+  auto solve = [&work] {
     engine::Solver solver;
-    for (size_t i; (i = next.fetch_add(1)) < lines.size();) {
-      PositionLine p;
-      std::string error, text;
-      if (!readPositionLine(lines[i].data(), lines[i].size(), &p, &error)) {
-        text = errorJson(error);
-        failed = true;
-      } else {
-        const auto start = std::chrono::steady_clock::now();
-        const engine::Figures f = solver.figures(p.cards, p.strain, p.mover);
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        text = figuresJson(f, ms);
+    for (;;) {
+      std::string line;
+      size_t number;
+      {
+        std::unique_lock<std::mutex> lock(work.mutex);
+        work.changed.wait(lock, [&] { return work.taken < work.read || work.endOfInput; });
+        if (work.taken == work.read) return;  // end of input, nothing left
+        number = work.taken++;
+        line = work.lines[number - work.first];
       }
-      std::lock_guard<std::mutex> lock(results.mutex);
-      results.text[i] = std::move(text);
-      results.done[i] = true;
-      results.ready.notify_all();
+      bool failed = false;
+      std::string text = answer(solver, line, &failed);
+      std::lock_guard<std::mutex> lock(work.mutex);
+      work.answers[number - work.first] = std::move(text);
+      work.done[number - work.first] = true;
+      if (failed) work.failed = true;
+      work.changed.notify_all();
     }
   };
-  const int workers = int(std::min<size_t>(size_t(threads), lines.size()));
+  // Answers go out in input order, each as soon as it and all before it are done.
+  auto print = [&work] {
+    for (;;) {
+      std::string text;
+      {
+        std::unique_lock<std::mutex> lock(work.mutex);
+        work.changed.wait(lock, [&] {
+          return (!work.done.empty() && work.done.front()) ||
+                 (work.endOfInput && work.first == work.read);
+        });
+        if (work.done.empty()) return;
+        text = std::move(work.answers.front());
+        work.lines.pop_front();
+        work.answers.pop_front();
+        work.done.pop_front();
+        work.first++;
+      }
+      std::fputs(text.c_str(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+    }
+  };
   std::vector<std::thread> pool;
-  for (int t = 0; t < workers; t++) pool.emplace_back(work);
-  // Lines go out in input order, each as soon as it and all before it are done.
-  for (size_t i = 0; i < lines.size(); i++) {
-    std::unique_lock<std::mutex> lock(results.mutex);
-    results.ready.wait(lock, [&] { return bool(results.done[i]); });
-    std::fputs(results.text[i].c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+  for (int t = 0; t < threads; t++) pool.emplace_back(solve);
+  std::thread printer(print);
+  for (std::string line; readLine(stdin, &line);) {
+    std::lock_guard<std::mutex> lock(work.mutex);
+    work.lines.push_back(line);
+    work.answers.emplace_back();
+    work.done.push_back(false);
+    work.read++;
+    work.changed.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> lock(work.mutex);
+    work.endOfInput = true;
+    work.changed.notify_all();
   }
   for (std::thread& t : pool) t.join();
-  return failed ? 1 : 0;
+  printer.join();
+  return work.failed ? 1 : 0;
 }
