@@ -100,24 +100,28 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
   return best < tricks ? best : tricks;
 }
 
+// The trumps of player's side from the top down each take a trick; two of
+// them may fall together, unless they are in one hand.
+int Solver::Impl::topTrumpTricks(int player, DecidingRanks* ranks) const {
+  Holding rest = inPlay[trump], run = 0;
+  const Holding side = hand[player][trump] | hand[player ^ 2][trump];
+  while (rest && (side >> highestRank(rest) & 1)) {
+    run |= Holding(1u << highestRank(rest));
+    rest &= Holding(~(1u << highestRank(rest)));
+  }
+  if (!run) return 0;
+  ranks->suit[trump] |= run;
+  const int mine = countOf(Holding(run & hand[player][trump]));
+  const int partners = countOf(Holding(run & hand[player ^ 2][trump]));
+  return mine > partners ? mine : partners;
+}
+
 int Solver::Impl::opponentsSureTricks(int leader, DecidingRanks* ranks) const {
   const int partner = leader ^ 2;
   const bool suitContract = trump != kNotrump;
-  // The opponents' trumps from the top down each take a trick; two of them
-  // may fall together, unless they are in one hand.
   if (suitContract && inPlay[trump]) {
-    Holding rest = inPlay[trump], run = 0;
-    const Holding ours = hand[leader][trump] | hand[partner][trump];
-    while (rest && !(ours >> highestRank(rest) & 1)) {
-      run |= Holding(1u << highestRank(rest));
-      rest &= Holding(~(1u << highestRank(rest)));
-    }
-    if (run) {
-      const int left = countOf(Holding(run & hand[leader ^ 1][trump]));
-      const int right = countOf(Holding(run & hand[leader ^ 3][trump]));
-      ranks->suit[trump] |= run;
-      return left > right ? left : right;
-    }
+    const int sure = topTrumpTricks(leader ^ 1, ranks);
+    if (sure) return sure;
   }
   // Whatever the leader leads, an opponent wins it with the suit's top card
   // and partner cannot ruff.

@@ -145,6 +145,15 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
       *ranks = quick;
       return isNorthSouth(player);
     }
+    // The side on lead's top trumps: each takes a trick some time.
+    quick.clear();
+    if (trump != kNotrump) {
+      const int sure = topTrumpTricks(player, &quick);
+      if (isNorthSouth(player) ? sure >= target : left - sure < target) {
+        *ranks = quick;
+        return isNorthSouth(player);
+      }
+    }
     // Sure tricks of the opponents: they take at least one more.
     quick.clear();
     if (const int lost = opponentsSureTricks(player, &quick)) {

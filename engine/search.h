@@ -88,6 +88,7 @@ struct Solver::Impl {
   bool lastTrick(int target, DecidingRanks* ranks);
   int quickTricks(int leader, int needed, DecidingRanks* ranks) const;
   int opponentsSureTricks(int leader, DecidingRanks* ranks) const;
+  int topTrumpTricks(int player, DecidingRanks* ranks) const;
   void tableKey(TableKey* key) const;
 
   int generateMoves(int place, Move* out) const;
