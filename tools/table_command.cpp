@@ -176,10 +176,11 @@ int runTableCommand(int argc, char** argv) {
     for (;;) {
       const bool ready = pool.waitFor(i, shown + interval);
       const auto now = std::chrono::steady_clock::now();
-      if (progress && now >= shown + interval) {
-        showProgress(pool.solvedCount(), work.size(),
-                     std::chrono::duration<double>(now - start).count());
-        shown = now;
+      if (now >= shown + interval) {
+        if (progress)
+          showProgress(pool.solvedCount(), work.size(),
+                       std::chrono::duration<double>(now - start).count());
+        shown = now;  // the next wait ends an interval from now, shown or not
       }
       if (ready) break;
     }
