@@ -13,14 +13,12 @@
 
 namespace {
 
-// Names the property that failed before stopping the run.
-#define check(condition)                                                        \
-  do {                                                                          \
-    if (!(condition)) {                                                         \
-      std::fprintf(stderr, "pbn_fuzzer: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                             \
-    }                                                                           \
-  } while (0)
+// Stops the run at a broken property, naming the line that checks it.
+void check(bool condition, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "pbn_fuzzer: the check at line %d failed\n", line);
+  std::abort();
+}
 
 std::string trimmed(const std::string& text) {
   size_t end = text.size();
@@ -34,17 +32,18 @@ bool isResultTag(const std::string& name) {
 
 // What read() makes of a board, apart from where its lines were.
 void checkSameBoard(const pbn::Board& a, const pbn::Board& b) {
-  check(a.error.empty() == b.error.empty());
-  check(a.tags.size() == b.tags.size());
+  check(a.error.empty() == b.error.empty(), __LINE__);
+  check(a.tags.size() == b.tags.size(), __LINE__);
   for (size_t i = 0; i < a.tags.size(); ++i) {
-    check(a.tags[i].name == b.tags[i].name);
-    check(a.tags[i].value == b.tags[i].value);
+    check(a.tags[i].name == b.tags[i].name, __LINE__);
+    check(a.tags[i].value == b.tags[i].value, __LINE__);
     // A line end may be added where a game ended within a line.
-    check(trimmed(a.tags[i].after) == trimmed(b.tags[i].after));
+    check(trimmed(a.tags[i].after) == trimmed(b.tags[i].after), __LINE__);
   }
   if (!a.error.empty()) return;
-  check(a.number == b.number && a.dealer == b.dealer && a.vulnerability == b.vulnerability);
-  check(a.cards == b.cards);
+  check(a.number == b.number && a.dealer == b.dealer && a.vulnerability == b.vulnerability,
+        __LINE__);
+  check(a.cards == b.cards, __LINE__);
 }
 
 }  // namespace
@@ -60,11 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (board.error.empty()) {
       int count[4] = {0, 0, 0, 0};
       for (int value : board.cards) {
-        check(value >= 1 && value <= 4);
+        check(value >= 1 && value <= 4, __LINE__);
         ++count[value - 1];
       }
-      for (int seat = 0; seat < 4; ++seat) check(count[seat] == 13);
-      check(pbn::read("[Deal \"" + pbn::dealText(board.cards) + "\"]")[0].cards == board.cards);
+      for (int seat = 0; seat < 4; ++seat) check(count[seat] == 13, __LINE__);
+      check(pbn::read("[Deal \"" + pbn::dealText(board.cards) + "\"]")[0].cards == board.cards,
+            __LINE__);
       // Any table will do: it only has to come back as written.
       for (int declarer = 0; declarer < 4; ++declarer)
         for (int strain = 0; strain < 5; ++strain)
@@ -77,11 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::vector<pbn::Board> again = pbn::read(plain);
-  check(again.size() == boards.size());
+  check(again.size() == boards.size(), __LINE__);
   for (size_t i = 0; i < boards.size(); ++i) checkSameBoard(boards[i], again[i]);
 
   const std::vector<pbn::Board> withResults = pbn::read(solved);
-  check(withResults.size() == boards.size());
+  check(withResults.size() == boards.size(), __LINE__);
   for (size_t i = 0; i < boards.size(); ++i) {
     const pbn::Board& board = boards[i];
     const pbn::Board& back = withResults[i];
@@ -89,22 +89,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       checkSameBoard(board, back);
       continue;
     }
-    check(back.error.empty() && back.cards == board.cards);
+    check(back.error.empty() && back.cards == board.cards, __LINE__);
     size_t kept = 0;
     for (const pbn::Tag& tag : board.tags) {
       if (isResultTag(tag.name)) continue;
       check(kept < back.tags.size() && back.tags[kept].name == tag.name &&
-            back.tags[kept].value == tag.value);
+                back.tags[kept].value == tag.value,
+            __LINE__);
       ++kept;
     }
-    check(back.tags.size() == kept + 3);
+    check(back.tags.size() == kept + 3, __LINE__);
     const pbn::Tag* tricks = back.find("DoubleDummyTricks");
-    check(tricks && tricks->value.size() == 20);
+    check(tricks && tricks->value.size() == 20, __LINE__);
     const pbn::Tag* score = back.find("OptimumScore");
-    check(score &&
-          score->value ==
-              "NS " +
-                  std::to_string(engine::par(tables[i], board.dealer, board.vulnerability).score));
+    check(score && score->value ==
+                       "NS " + std::to_string(
+                                   engine::par(tables[i], board.dealer, board.vulnerability).score),
+          __LINE__);
   }
   return 0;
 }
