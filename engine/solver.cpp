@@ -144,6 +144,7 @@ TrickTable Solver::table(const int cards[52]) {
   Impl& s = *impl_;
   TrickTable result;
   const std::uint64_t nodesBefore = s.nodes;
+  s.stopped = false;  // a stop belongs to the call it ended
   for (int strain = 0; strain < 5 && !s.stopped; strain++) {
     int guess = 7;
     // Leaders E, S, W, N: declarers N, E, S, W.

@@ -205,9 +205,14 @@ TEST(EngineStop, RaisedFlagStopsAndIsReported) {
   engine::Solver solver;
   std::atomic<bool> stop{true};
   solver.setStopFlag(&stop);
+  EXPECT_TRUE(solver.table(deal.cards.data()).stopped);
   EXPECT_TRUE(solver.figures(deal.cards.data(), deal.trump, deal.mover).stopped);
   EXPECT_TRUE(solver.table(deal.cards.data()).stopped);
   stop = false;
+  // The next calls answer in full, whichever entry the stopped call was.
+  const engine::TrickTable t = solver.table(deal.cards.data());
+  EXPECT_FALSE(t.stopped);
+  EXPECT_EQ(t.tricks[0][deal.trump] + t.tricks[1][deal.trump], 13);
   const engine::Figures f = solver.figures(deal.cards.data(), deal.trump, deal.mover);
   EXPECT_FALSE(f.stopped);
   expectCoherent(f, deal.mover, 13);
