@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <utility>
 
 namespace engine {
 
@@ -66,16 +67,16 @@ TranspositionTable::Set* TranspositionTable::findSet(const TableKey& key) const 
   }
 }
 
-bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) const {
+bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   hit->bestSuit = -1;
   hit->bestFromTop = 0;
   if (!memory_) return false;
   const Set* set = findSet(key);
   if (set->leaderTrump == 0) return false;
   for (std::int32_t b = set->head; b >= 0; b = blocks_[b].next) {
-    const Block& block = blocks_[b];
+    Block& block = blocks_[b];
     for (int i = 0; i < block.count; i++) {
-      const Entry& e = block.entry[i];
+      Entry& e = block.entry[i];
       if ((key.owners[0] & topMask(int(e.owners[0] >> 26))) != (e.owners[0] & 0x3FFFFFFu) ||
           (key.owners[1] & topMask(int(e.owners[1] >> 26))) != (e.owners[1] & 0x3FFFFFFu) ||
           (key.owners[2] & topMask(int(e.owners[2] >> 26))) != (e.owners[2] & 0x3FFFFFFu) ||
@@ -84,6 +85,10 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) c
       if (e.lower >= target || e.upper < target) {
         hit->reached = e.lower >= target;
         for (int s = 0; s < 4; s++) hit->topCards[s] = std::uint8_t(e.owners[s] >> 26);
+        // Entries that decide move to the front of their set, where the next
+        // probe looks first.
+        Entry& front = blocks_[set->head].entry[0];
+        if (&e != &front) std::swap(e, front);
         return true;
       }
       if (e.best && hit->bestSuit < 0) {

@@ -42,7 +42,7 @@ class TranspositionTable {
 
   // Does a stored bound decide "North-South take at least target tricks"?
   // Fills hit; its best card is set even when nothing decides.
-  bool probe(const TableKey& key, int target, TableHit* hit) const;
+  bool probe(const TableKey& key, int target, TableHit* hit);
   // topCards[s]: how many top cards of suit s decided the bound. isLower: a
   // lower bound (North-South take at least bound), else an upper one.
   void store(const TableKey& key, const std::uint8_t topCards[4], bool isLower, int bound,
