@@ -14,6 +14,12 @@ constexpr std::uint32_t topMask(int n) {
   return n == 0 ? 0 : (0x3FFFFFFu >> (26 - 2 * n)) << (26 - 2 * n);
 }
 
+// topMask for every count a 4-bit field can hold (counts above 13 never occur).
+constexpr std::uint32_t kTopMask[16] = {topMask(0),  topMask(1),  topMask(2),  topMask(3),
+                                        topMask(4),  topMask(5),  topMask(6),  topMask(7),
+                                        topMask(8),  topMask(9),  topMask(10), topMask(11),
+                                        topMask(12), topMask(13), 0,           0};
+
 std::uint32_t leaderTrumpOf(const TableKey& key) { return 1u + key.leader + 4u * key.trump; }
 
 std::size_t setIndex(const TableKey& key) {
@@ -77,11 +83,13 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
     Block& block = blocks_[b];
     for (int i = 0; i < block.count; i++) {
       Entry& e = block.entry[i];
-      if ((key.owners[0] & topMask(int(e.owners[0] >> 26))) != (e.owners[0] & 0x3FFFFFFu) ||
-          (key.owners[1] & topMask(int(e.owners[1] >> 26))) != (e.owners[1] & 0x3FFFFFFu) ||
-          (key.owners[2] & topMask(int(e.owners[2] >> 26))) != (e.owners[2] & 0x3FFFFFFu) ||
-          (key.owners[3] & topMask(int(e.owners[3] >> 26))) != (e.owners[3] & 0x3FFFFFFu))
-        continue;
+      // The owners that the entry keeps must be the position's: the masks
+      // cover only the owner bits, never the counts above them.
+      const std::uint32_t differ = ((key.owners[0] ^ e.owners[0]) & kTopMask[e.owners[0] >> 26]) |
+                                   ((key.owners[1] ^ e.owners[1]) & kTopMask[e.owners[1] >> 26]) |
+                                   ((key.owners[2] ^ e.owners[2]) & kTopMask[e.owners[2] >> 26]) |
+                                   ((key.owners[3] ^ e.owners[3]) & kTopMask[e.owners[3] >> 26]);
+      if (differ) continue;
       if (e.lower >= target || e.upper < target) {
         hit->reached = e.lower >= target;
         for (int s = 0; s < 4; s++) hit->topCards[s] = std::uint8_t(e.owners[s] >> 26);
