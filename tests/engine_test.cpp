@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <future>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "support/cgi_runner.h"
 #include "support/deals.h"
 #include "support/fixtures.h"
+#include "support/known_positions.h"
 #include "support/reference.h"
 #include "support/report.h"
 
@@ -108,38 +107,9 @@ TEST(EngineEndings, AnswersDoNotDependOnHistory) {
     EXPECT_EQ(first[i], second[i]) << deals::requestBody(positions[i]);
 }
 
-struct KnownPosition {
-  int line;
-  std::string body;
-  int ns, ew;
-  std::string figures;  // "as=7,6s=7,..."
-};
-
-std::vector<KnownPosition> knownPositions() {
-  std::vector<KnownPosition> positions;
-  std::ifstream in(TEST_DATA_DIR "/known-positions.tsv");
-  std::string text;
-  for (int line = 1; std::getline(in, text); ++line) {
-    if (text.empty() || text[0] == '#') continue;
-    std::istringstream fields(text);
-    std::string ns, ew, report;
-    KnownPosition p{line, "", 0, 0, ""};
-    std::getline(fields, p.body, '\t');
-    std::getline(fields, ns, '\t');
-    std::getline(fields, ew, '\t');
-    std::getline(fields, report, '\t');
-    p.ns = std::stoi(ns);
-    p.ew = std::stoi(ew);
-    const size_t open = report.find('['), close = report.rfind(']');
-    p.figures = report.substr(open + 1, close - open - 1);
-    positions.push_back(p);
-  }
-  return positions;
-}
-
 // Every known position, on all cores, one engine per thread.
 TEST(EngineKnownPositions, TricksAndEveryFigure) {
-  const std::vector<KnownPosition> positions = knownPositions();
+  const std::vector<support::KnownPosition> positions = support::loadKnownPositions();
   ASSERT_GT(positions.size(), 200u);
   std::vector<std::string> got(positions.size());
   std::atomic<size_t> next{0};
@@ -158,8 +128,8 @@ TEST(EngineKnownPositions, TricksAndEveryFigure) {
   for (unsigned t = 0; t < threads; t++) pool.emplace_back(work);
   for (std::thread& t : pool) t.join();
   for (size_t i = 0; i < positions.size(); i++) {
-    const KnownPosition& p = positions[i];
-    EXPECT_EQ(got[i], std::to_string(p.ns) + "/" + std::to_string(p.ew) + " " + p.figures)
+    const support::KnownPosition& p = positions[i];
+    EXPECT_EQ(got[i], std::to_string(p.ns) + "/" + std::to_string(p.ew) + " " + p.figureList())
         << "line " << p.line << ": " << p.body;
   }
 }

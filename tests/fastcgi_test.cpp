@@ -11,15 +11,13 @@
 
 #include "support/cgi_runner.h"
 #include "support/fastcgi_client.h"
+#include "support/known_positions.h"
 
 namespace {
 
 std::vector<std::string> knownPositions() {
   std::vector<std::string> bodies;
-  std::ifstream in(TEST_DATA_DIR "/known-positions.tsv");
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] != '#') bodies.push_back(line.substr(0, line.find('\t')));
+  for (const support::KnownPosition& p : support::loadKnownPositions()) bodies.push_back(p.body);
   return bodies;
 }
 
