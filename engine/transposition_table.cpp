@@ -62,7 +62,6 @@ void TranspositionTable::clear() {
   std::memset(sets_, 0, (setMask_ + 1) * sizeof(Set));
   setCount_ = 0;
   blocksUsed_ = 0;
-  entryCount_ = 0;
 }
 
 TranspositionTable::Set* TranspositionTable::findSet(const TableKey& key) const {
@@ -151,7 +150,6 @@ void TranspositionTable::store(const TableKey& key, const std::uint8_t topCards[
     entry->lower = 0;
     entry->upper = std::uint8_t(tricksLeft);
     entry->best = 0;
-    entryCount_++;
   }
   if (isLower) {
     if (bound > entry->lower) entry->lower = std::uint8_t(bound);

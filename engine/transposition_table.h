@@ -48,9 +48,6 @@ class TranspositionTable {
   void store(const TableKey& key, const std::uint8_t topCards[4], bool isLower, int bound,
              int bestSuit, int bestFromTop, int tricksLeft);
 
-  std::size_t bytes() const { return mappedBytes_; }
-  std::size_t entries() const { return entryCount_; }
-
  private:
   struct Entry {
     std::uint32_t owners[4];  // masked owners; the top-card count in bits 26-29
@@ -84,7 +81,6 @@ class TranspositionTable {
   Block* blocks_ = nullptr;
   std::int32_t blockCapacity_ = 0;
   std::int32_t blocksUsed_ = 0;
-  std::size_t entryCount_ = 0;
 };
 
 }  // namespace engine
