@@ -60,9 +60,11 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
       const bool weHoldTop = ((hand[player][s] | hand[partner][s]) >> top & 1) != 0;
       if (s == bestSuit && r == bestRank) score += 1000;
       if (r == top) {
-        score += 60;  // cash a winner
-      } else if (weHoldTop) {
+        score += s == trump ? 45 : 60;  // cash a winner; a top trump is sure anyway
+      } else if (hand[partner][s] >> top & 1) {
         score += 40 - r;  // low towards partner's winner
+      } else if (weHoldTop) {
+        score += 20 - r;
       } else {
         score += 10 - r;
       }

@@ -172,8 +172,12 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
   all.clear();
   bool result = !northSouthToMove;
   int cutIndex = -1;
+  // Per suit: cards below this rank are known to do no better than one
+  // already tried (it lay below every rank that decided its result).
+  int sameAsTried[4] = {-1, -1, -1, -1};
   for (int i = 0; i < count; i++) {
     const Move m = list[i];
+    if (m.rank < sameAsTried[int(m.suit)]) continue;
     const int previousWinner = t.winnerPlace;
     t.card[kPlace] = Card{m.suit, m.rank};
     if (kPlace == 0)
@@ -208,6 +212,10 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
       break;
     }
     all.add(child);
+    const Holding decided = child.suit[int(m.suit)];
+    const int lowestDecided = decided ? __builtin_ctz(decided) : 13;
+    if (m.rank < lowestDecided && lowestDecided > sameAsTried[int(m.suit)])
+      sameAsTried[int(m.suit)] = lowestDecided;
   }
   if (cutIndex < 0) {
     // Every card was tried, one per run of touching cards. A run reaching
