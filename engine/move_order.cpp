@@ -51,23 +51,29 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
         laterRuff = std::max(laterRuff, highestRank(hand[q][trump]));
       }
     }
+  const int cardsEach = place == 0 ? tricksLeft() : 0;
   for (int i = 0; i < count; i++) {
     Move& m = list[i];
     const int s = m.suit, r = m.rank;
     int score = 0;
     if (place == 0) {
       const int top = highestRank(inPlay[s]);
-      const bool weHoldTop = ((hand[player][s] | hand[partner][s]) >> top & 1) != 0;
       if (s == bestSuit && r == bestRank) score += 1000;
       if (r == top) {
         score += s == trump ? 45 : 60;  // cash a winner; a top trump is sure anyway
       } else if (hand[partner][s] >> top & 1) {
-        score += 40 - r;  // low towards partner's winner
-      } else if (weHoldTop) {
-        score += 20 - r;
+        score += 60 - r;  // low towards partner's winner
+      } else if (hand[player][s] >> top & 1) {
+        score += 40 - r;  // low from our own winner
       } else {
         score += 10 - r;
       }
+      // The fewer cards the opponents can answer with, the smaller the tree
+      // that proves or refutes the lead; a void opponent may play anything.
+      int choices = 0;
+      for (int o : {player ^ 1, player ^ 3})
+        choices += hand[o][s] ? countOf(hand[o][s]) : cardsEach;
+      score -= 20 * choices;
       if (trump != kNotrump && s != trump) {
         // The opponents' ruffs make a lead worse.
         for (int o : {player ^ 1, player ^ 3})
