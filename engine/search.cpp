@@ -110,6 +110,7 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
   const int player = (t.leader + kPlace) & 3;
   int bestSuit = -1, bestRank = -1;
   TableKey key;
+  TableHit hit;
 
   if constexpr (kPlace == 0) {
     ranks->clear();
@@ -125,7 +126,6 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
     // The table: bounds stored for this position or one that differs only in
     // cards that did not matter.
     tableKey(&key);
-    TableHit hit;
     if (table.probe(key, target, &hit)) {
       for (int s = 0; s < 4; s++) ranks->suit[s] = topCardsOf(inPlay[s], hit.topCards[s]);
       return hit.reached;
@@ -249,7 +249,7 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
         storedSuit = list[cutIndex].suit;
         fromTop = countOf(Holding(inPlay[storedSuit] >> (list[cutIndex].rank + 1)));
       }
-      table.store(key, topCards, result, result ? target : target - 1, storedSuit, fromTop,
+      table.store(key, hit, topCards, result, result ? target : target - 1, storedSuit, fromTop,
                   tricksLeft());
     }
   }

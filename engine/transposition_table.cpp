@@ -62,6 +62,7 @@ void TranspositionTable::clear() {
   std::memset(sets_, 0, (setMask_ + 1) * sizeof(Set));
   setCount_ = 0;
   blocksUsed_ = 0;
+  generation_++;
 }
 
 TranspositionTable::Set* TranspositionTable::findSet(const TableKey& key) const {
@@ -75,9 +76,13 @@ TranspositionTable::Set* TranspositionTable::findSet(const TableKey& key) const 
 bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   hit->bestSuit = -1;
   hit->bestFromTop = 0;
+  hit->setSlot = -1;
   if (!memory_) return false;
   const Set* set = findSet(key);
+  // An empty slot may go to another key before the store; a set keeps its slot.
   if (set->leaderTrump == 0) return false;
+  hit->setSlot = set - sets_;
+  hit->generation = generation_;
   for (std::int32_t b = set->head; b >= 0; b = blocks_[b].next) {
     Block& block = blocks_[b];
     for (int i = 0; i < block.count; i++) {
@@ -107,13 +112,15 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   return false;
 }
 
-void TranspositionTable::store(const TableKey& key, const std::uint8_t topCards[4], bool isLower,
-                               int bound, int bestSuit, int bestFromTop, int tricksLeft) {
+void TranspositionTable::store(const TableKey& key, const TableHit& probed,
+                               const std::uint8_t topCards[4], bool isLower, int bound,
+                               int bestSuit, int bestFromTop, int tricksLeft) {
   if (!memory_) return;
   std::uint32_t owners[4];
   for (int s = 0; s < 4; s++)
     owners[s] = (key.owners[s] & topMask(topCards[s])) | std::uint32_t(topCards[s]) << 26;
-  Set* set = findSet(key);
+  Set* set = probed.setSlot >= 0 && probed.generation == generation_ ? &sets_[probed.setSlot]
+                                                                     : findSet(key);
   Entry* entry = nullptr;
   if (set->leaderTrump != 0) {
     for (std::int32_t b = set->head; b >= 0 && !entry; b = blocks_[b].next)

@@ -29,6 +29,10 @@ struct TableHit {
   std::uint8_t topCards[4];  // per suit: how many top cards the deciding entry needed
   int bestSuit;              // -1 when no matching entry had a best card
   int bestFromTop;           // the best card as its place from the top of its suit
+  // Where the probe found the position's set, for a store of the same key
+  // (valid while the table's generation stays the same).
+  std::int64_t setSlot;  // -1: none
+  std::uint32_t generation;
 };
 
 class TranspositionTable {
@@ -45,8 +49,9 @@ class TranspositionTable {
   bool probe(const TableKey& key, int target, TableHit* hit);
   // topCards[s]: how many top cards of suit s decided the bound. isLower: a
   // lower bound (North-South take at least bound), else an upper one.
-  void store(const TableKey& key, const std::uint8_t topCards[4], bool isLower, int bound,
-             int bestSuit, int bestFromTop, int tricksLeft);
+  // probed: what the probe of this key returned.
+  void store(const TableKey& key, const TableHit& probed, const std::uint8_t topCards[4],
+             bool isLower, int bound, int bestSuit, int bestFromTop, int tricksLeft);
 
  private:
   struct Entry {
@@ -81,6 +86,7 @@ class TranspositionTable {
   Block* blocks_ = nullptr;
   std::int32_t blockCapacity_ = 0;
   std::int32_t blocksUsed_ = 0;
+  std::uint32_t generation_ = 0;  // counts the clears
 };
 
 }  // namespace engine
