@@ -95,9 +95,10 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
         score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
         if (s == trump && !following) score -= 40;  // do not ruff partner's winner
       } else if (winsNow) {
-        score = 100 - r;               // win as cheaply as possible
-        if (beatenLater) score -= 40;  // a winner that a later hand beats is no winner
-        if (place == 1 && following && r != highestRank(inPlay[s])) score -= 60;  // second hand low
+        score = 100 - r;  // win as cheaply as possible, even second hand
+        // A winner that a later hand beats is worth less, but still more than a
+        // card that does not try.
+        if (beatenLater) score -= 25;
       } else {
         score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
       }
