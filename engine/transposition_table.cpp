@@ -20,11 +20,27 @@ constexpr std::uint32_t kTopMask[16] = {topMask(0),  topMask(1),  topMask(2),  t
                                         topMask(8),  topMask(9),  topMask(10), topMask(11),
                                         topMask(12), topMask(13), 0,           0};
 
-std::uint32_t leaderTrumpOf(const TableKey& key) { return 1u + key.leader + 4u * key.trump; }
+// The suit with the most cards in play: its top card's owner picks the list.
+int splitSuitOf(std::uint64_t lengths) {
+  int best = 0, bestCards = -1;
+  for (int s = 0; s < 4; s++) {
+    int cards = 0;
+    for (int p = 0; p < 4; p++) cards += int(lengths >> (4 * (4 * p + s)) & 15);
+    if (cards > bestCards) {
+      best = s;
+      bestCards = cards;
+    }
+  }
+  return best;
+}
 
-std::size_t setIndex(const TableKey& key) {
-  std::uint64_t h =
-      (key.lengths ^ (std::uint64_t(leaderTrumpOf(key)) << 58)) * 0x9E3779B97F4A7C15ull;
+// The list for an entry that needs the split suit's top card.
+int ownerList(std::uint32_t owners) { return 1 + int(owners >> 24 & 3); }
+
+std::uint32_t setTag(const TableKey& key) { return 1u + key.leader + 4u * key.trump; }
+
+std::size_t setIndex(std::uint64_t lengths, std::uint32_t tag) {
+  std::uint64_t h = (lengths ^ (std::uint64_t(tag) << 58)) * 0x9E3779B97F4A7C15ull;
   return std::size_t(h >> 24);
 }
 
@@ -65,47 +81,53 @@ void TranspositionTable::clear() {
   generation_++;
 }
 
-TranspositionTable::Set* TranspositionTable::findSet(const TableKey& key) const {
-  const std::uint32_t lt = leaderTrumpOf(key);
-  for (std::size_t i = setIndex(key);; i++) {
+TranspositionTable::Set* TranspositionTable::findSet(std::uint64_t lengths,
+                                                     std::uint32_t tag) const {
+  for (std::size_t i = setIndex(lengths, tag);; i++) {
     Set* s = &sets_[i & setMask_];
-    if (s->leaderTrump == 0 || (s->leaderTrump == lt && s->lengths == key.lengths)) return s;
+    if (s->tag == 0 || (s->tag == tag && s->lengths == lengths)) return s;
   }
 }
 
 bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   hit->bestSuit = -1;
   hit->bestFromTop = 0;
+  hit->matchedCount = 0;
+  hit->generation = generation_;
   hit->setSlot = -1;
   if (!memory_) return false;
-  const Set* set = findSet(key);
+  Set* set = findSet(key.lengths, setTag(key));
   // An empty slot may go to another key before the store; a set keeps its slot.
-  if (set->leaderTrump == 0) return false;
+  if (set->tag == 0) return false;
   hit->setSlot = set - sets_;
-  hit->generation = generation_;
-  for (std::int32_t b = set->head; b >= 0; b = blocks_[b].next) {
-    Block& block = blocks_[b];
-    for (int i = 0; i < block.count; i++) {
-      Entry& e = block.entry[i];
-      // The owners that the entry keeps must be the position's: the masks
-      // cover only the owner bits, never the counts above them.
-      const std::uint32_t differ = ((key.owners[0] ^ e.owners[0]) & kTopMask[e.owners[0] >> 26]) |
-                                   ((key.owners[1] ^ e.owners[1]) & kTopMask[e.owners[1] >> 26]) |
-                                   ((key.owners[2] ^ e.owners[2]) & kTopMask[e.owners[2] >> 26]) |
-                                   ((key.owners[3] ^ e.owners[3]) & kTopMask[e.owners[3] >> 26]);
-      if (differ) continue;
-      if (e.lower >= target || e.upper < target) {
-        hit->reached = e.lower >= target;
-        for (int s = 0; s < 4; s++) hit->topCards[s] = std::uint8_t(e.owners[s] >> 26);
-        // Entries that decide move to the front of their set, where the next
-        // probe looks first.
-        Entry& front = blocks_[set->head].entry[0];
-        if (&e != &front) std::swap(e, front);
-        return true;
-      }
-      if (e.best && hit->bestSuit < 0) {
-        hit->bestSuit = (e.best - 1) >> 4;
-        hit->bestFromTop = (e.best - 1) & 15;
+  const int lists[2] = {ownerList(key.owners[splitSuitOf(key.lengths)]), 0};
+  for (int list : lists) {
+    for (std::int32_t b = set->head[list]; b >= 0; b = blocks_[b].next) {
+      Block& block = blocks_[b];
+      for (int i = 0; i < block.count; i++) {
+        Entry& e = block.entry[i];
+        // The owners that the entry keeps must be the position's: the masks
+        // cover only the owner bits, never the counts above them.
+        const std::uint32_t differ = ((key.owners[0] ^ e.owners[0]) & kTopMask[e.owners[0] >> 26]) |
+                                     ((key.owners[1] ^ e.owners[1]) & kTopMask[e.owners[1] >> 26]) |
+                                     ((key.owners[2] ^ e.owners[2]) & kTopMask[e.owners[2] >> 26]) |
+                                     ((key.owners[3] ^ e.owners[3]) & kTopMask[e.owners[3] >> 26]);
+        if (differ) continue;
+        if (e.lower >= target || e.upper < target) {
+          hit->reached = e.lower >= target;
+          for (int s = 0; s < 4; s++) hit->topCards[s] = std::uint8_t(e.owners[s] >> 26);
+          // Entries that decide move to the front of their list, where the
+          // next probe looks first.
+          Entry& front = blocks_[set->head[list]].entry[0];
+          if (&e != &front) std::swap(e, front);
+          return true;
+        }
+        if (hit->matchedCount < 2) hit->matched[hit->matchedCount] = &e;
+        hit->matchedCount++;
+        if (e.best && hit->bestSuit < 0) {
+          hit->bestSuit = (e.best - 1) >> 4;
+          hit->bestFromTop = (e.best - 1) & 15;
+        }
       }
     }
   }
@@ -119,11 +141,22 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
   std::uint32_t owners[4];
   for (int s = 0; s < 4; s++)
     owners[s] = (key.owners[s] & topMask(topCards[s])) | std::uint32_t(topCards[s]) << 26;
-  Set* set = probed.setSlot >= 0 && probed.generation == generation_ ? &sets_[probed.setSlot]
-                                                                     : findSet(key);
+  const int splitSuit = splitSuitOf(key.lengths);
+  const int list = topCards[splitSuit] > 0 ? ownerList(key.owners[splitSuit]) : 0;
+  const bool probeValid = probed.generation == generation_;
+  Set* set = probeValid && probed.setSlot >= 0 ? &sets_[probed.setSlot]
+                                               : findSet(key.lengths, setTag(key));
+  // An entry with these very owners matched the probe. The search below a
+  // position never reaches a position of its set (fewer cards), so what the
+  // probe saw still stands; after a clear there is nothing to find.
   Entry* entry = nullptr;
-  if (set->leaderTrump != 0) {
-    for (std::int32_t b = set->head; b >= 0 && !entry; b = blocks_[b].next)
+  if (probeValid && probed.matchedCount <= 2) {
+    for (int i = 0; i < probed.matchedCount; i++) {
+      Entry* e = static_cast<Entry*>(probed.matched[i]);
+      if (std::memcmp(e->owners, owners, sizeof owners) == 0) entry = e;
+    }
+  } else if (probeValid && set->tag != 0) {
+    for (std::int32_t b = set->head[list]; b >= 0 && !entry; b = blocks_[b].next)
       for (int i = 0; i < blocks_[b].count; i++)
         if (std::memcmp(blocks_[b].entry[i].owners, owners, sizeof owners) == 0) {
           entry = &blocks_[b].entry[i];
@@ -131,27 +164,28 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
         }
   }
   if (!entry) {
-    const bool newSet = set->leaderTrump == 0;
-    const bool newBlock = newSet || blocks_[set->head].count == kEntriesPerBlock;
+    const bool newSet = set->tag == 0;
+    const bool newBlock =
+        newSet || set->head[list] < 0 || blocks_[set->head[list]].count == kEntriesPerBlock;
     // Full: start afresh rather than fail (the sets are kept at most 3/4 full).
     if ((newSet && (setCount_ + 1) * 4 > (setMask_ + 1) * 3) ||
         (newBlock && blocksUsed_ == blockCapacity_)) {
       clear();
-      set = findSet(key);
+      set = findSet(key.lengths, setTag(key));
     }
-    if (set->leaderTrump == 0) {
+    if (set->tag == 0) {
       set->lengths = key.lengths;
-      set->leaderTrump = leaderTrumpOf(key);
-      set->head = -1;
+      set->tag = setTag(key);
+      for (auto& head : set->head) head = -1;
       setCount_++;
     }
-    if (set->head < 0 || blocks_[set->head].count == kEntriesPerBlock) {
+    if (set->head[list] < 0 || blocks_[set->head[list]].count == kEntriesPerBlock) {
       Block& block = blocks_[blocksUsed_];
-      block.next = set->head;
+      block.next = set->head[list];
       block.count = 0;
-      set->head = blocksUsed_++;
+      set->head[list] = blocksUsed_++;
     }
-    Block& head = blocks_[set->head];
+    Block& head = blocks_[set->head[list]];
     entry = &head.entry[head.count++];
     std::memcpy(entry->owners, owners, sizeof owners);
     entry->lower = 0;

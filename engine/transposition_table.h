@@ -8,7 +8,8 @@
 // those owners: the cards below them did not decide the bound, so every
 // position with the same suit lengths per hand, the same leader and the same
 // top-N owners shares it (partition search). Entries of one leader, trump and
-// set of lengths form a set, searched whole.
+// set of lengths form a set; a probe searches the two of its lists that can
+// hold a matching entry.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +30,12 @@ struct TableHit {
   std::uint8_t topCards[4];  // per suit: how many top cards the deciding entry needed
   int bestSuit;              // -1 when no matching entry had a best card
   int bestFromTop;           // the best card as its place from the top of its suit
-  // Where the probe found the position's set, for a store of the same key
-  // (valid while the table's generation stays the same).
-  std::int64_t setSlot;  // -1: none
+  // For a store of the same key, valid while the table's generation stays:
+  // the slot of the position's set (-1: none yet), and the entries that
+  // matched without deciding (a store of the same owners updates one).
+  std::int64_t setSlot;
+  void* matched[2];
+  int matchedCount;
   std::uint32_t generation;
 };
 
@@ -68,14 +72,18 @@ class TranspositionTable {
     std::int32_t count;
   };
   static_assert(sizeof(Block) == 128, "one block, two cache lines");
+  // The entries of one leader, trump and set of lengths, in five lists by the
+  // owner of the top card of the longest suit: list 0 for entries that do not
+  // need that card, list 1 + owner for those that do.
+  static constexpr int kLists = 5;
   struct Set {
     std::uint64_t lengths;
-    std::uint32_t leaderTrump;  // 0 = empty slot; else 1 + leader + 4 * trump
-    std::int32_t head;          // first block, the newest entries
+    std::uint32_t tag;          // 0 = empty slot; else 1 + leader + 4 * trump
+    std::int32_t head[kLists];  // first block of each list, the newest entries; -1 none
   };
-  static_assert(sizeof(Set) == 16, "four sets a cache line");
+  static_assert(sizeof(Set) == 32, "two sets a cache line");
 
-  Set* findSet(const TableKey& key) const;
+  Set* findSet(std::uint64_t lengths, std::uint32_t setTag) const;
   void clear();
 
   void* memory_ = nullptr;
