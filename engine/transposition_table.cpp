@@ -3,6 +3,9 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace engine {
@@ -14,11 +17,50 @@ constexpr std::uint32_t topMask(int n) {
   return n == 0 ? 0 : (0x3FFFFFFu >> (26 - 2 * n)) << (26 - 2 * n);
 }
 
-// topMask for every count a 4-bit field can hold (counts above 13 never occur).
-constexpr std::uint32_t kTopMask[16] = {topMask(0),  topMask(1),  topMask(2),  topMask(3),
-                                        topMask(4),  topMask(5),  topMask(6),  topMask(7),
-                                        topMask(8),  topMask(9),  topMask(10), topMask(11),
-                                        topMask(12), topMask(13), 0,           0};
+// An entry keeps a suit's owners one bit higher than the key (bits 1-26) with
+// a marker bit just below the top n it keeps: the lowest set bit tells the
+// count, and everything above it must equal the position's owners.
+std::uint32_t entryOwners(std::uint32_t owners, int n) {
+  return (owners & topMask(n)) << 1 | 1u << (26 - 2 * n);
+}
+
+int keptCount(std::uint32_t entryOwners) { return (26 - __builtin_ctz(entryOwners)) / 2; }
+
+// Does an entry's every kept owner agree with the position's? Above the
+// marker bit m the mask is -(2m).
+class OwnersMatcher {
+ public:
+  explicit OwnersMatcher(const std::uint32_t owners[4]) {
+    for (int s = 0; s < 4; s++) shifted_[s] = owners[s] << 1;
+#ifdef __SSE2__
+    key_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shifted_));
+#endif
+  }
+
+  bool agrees(const std::uint32_t entry[4]) const {
+#ifdef __SSE2__
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i marker = _mm_and_si128(x, _mm_sub_epi32(zero, x));
+    const __m128i above = _mm_sub_epi32(zero, _mm_add_epi32(marker, marker));
+    const __m128i differ = _mm_and_si128(_mm_xor_si128(key_, x), above);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(differ, zero)) == 0xFFFF;
+#else
+    std::uint32_t differ = 0;
+    for (int s = 0; s < 4; s++) {
+      const std::uint32_t marker = entry[s] & (0u - entry[s]);
+      differ |= (shifted_[s] ^ entry[s]) & (0u - 2 * marker);
+    }
+    return differ == 0;
+#endif
+  }
+
+ private:
+  std::uint32_t shifted_[4];
+#ifdef __SSE2__
+  __m128i key_;
+#endif
+};
 
 // The suit with the most cards in play: its top card's owner picks the list.
 int splitSuitOf(std::uint64_t lengths) {
@@ -100,22 +142,19 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   // An empty slot may go to another key before the store; a set keeps its slot.
   if (set->tag == 0) return false;
   hit->setSlot = set - sets_;
+  const OwnersMatcher matcher(key.owners);
   const int lists[2] = {ownerList(key.owners[splitSuitOf(key.lengths)]), 0};
   for (int list : lists) {
     for (std::int32_t b = set->head[list]; b >= 0; b = blocks_[b].next) {
       Block& block = blocks_[b];
-      for (int i = 0; i < block.count; i++) {
+      const int count = block.count;
+      for (int i = 0; i < count; i++) {
         Entry& e = block.entry[i];
-        // The owners that the entry keeps must be the position's: the masks
-        // cover only the owner bits, never the counts above them.
-        const std::uint32_t differ = ((key.owners[0] ^ e.owners[0]) & kTopMask[e.owners[0] >> 26]) |
-                                     ((key.owners[1] ^ e.owners[1]) & kTopMask[e.owners[1] >> 26]) |
-                                     ((key.owners[2] ^ e.owners[2]) & kTopMask[e.owners[2] >> 26]) |
-                                     ((key.owners[3] ^ e.owners[3]) & kTopMask[e.owners[3] >> 26]);
-        if (differ) continue;
+        // The owners that the entry keeps must be the position's.
+        if (!matcher.agrees(e.owners)) continue;
         if (e.lower >= target || e.upper < target) {
           hit->reached = e.lower >= target;
-          for (int s = 0; s < 4; s++) hit->topCards[s] = std::uint8_t(e.owners[s] >> 26);
+          for (int s = 0; s < 4; s++) hit->topCards[s] = std::uint8_t(keptCount(e.owners[s]));
           // Entries that decide move to the front of their list, where the
           // next probe looks first.
           Entry& front = blocks_[set->head[list]].entry[0];
@@ -139,8 +178,7 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
                                int bestSuit, int bestFromTop, int tricksLeft) {
   if (!memory_) return;
   std::uint32_t owners[4];
-  for (int s = 0; s < 4; s++)
-    owners[s] = (key.owners[s] & topMask(topCards[s])) | std::uint32_t(topCards[s]) << 26;
+  for (int s = 0; s < 4; s++) owners[s] = entryOwners(key.owners[s], topCards[s]);
   const int splitSuit = splitSuitOf(key.lengths);
   const int list = topCards[splitSuit] > 0 ? ownerList(key.owners[splitSuit]) : 0;
   const bool probeValid = probed.generation == generation_;

@@ -59,7 +59,7 @@ class TranspositionTable {
 
  private:
   struct Entry {
-    std::uint32_t owners[4];  // masked owners; the top-card count in bits 26-29
+    std::uint32_t owners[4];  // the owners kept, marked (see entryOwners)
     std::uint8_t lower;
     std::uint8_t upper;
     std::uint8_t best;  // 0 none, else 1 + suit * 16 + place from the top
