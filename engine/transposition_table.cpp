@@ -64,15 +64,12 @@ class OwnersMatcher {
 
 // The suit with the most cards in play: its top card's owner picks the list.
 int splitSuitOf(std::uint64_t lengths) {
-  int best = 0, bestCards = -1;
-  for (int s = 0; s < 4; s++) {
-    int cards = 0;
-    for (int p = 0; p < 4; p++) cards += int(lengths >> (4 * (4 * p + s)) & 15);
-    if (cards > bestCards) {
-      best = s;
-      bestCards = cards;
-    }
-  }
+  // The four hands' nibbles added suit by suit: at most 13, no carries.
+  const std::uint64_t cards =
+      (lengths & 0xFFFF) + (lengths >> 16 & 0xFFFF) + (lengths >> 32 & 0xFFFF) + (lengths >> 48);
+  int best = 0;
+  for (int s = 1; s < 4; s++)
+    if ((cards >> (4 * s) & 15) > (cards >> (4 * best) & 15)) best = s;
   return best;
 }
 
