@@ -118,7 +118,8 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
   std::printf("engine tables signature %llu\n", tableNodes);
 
   // A batch on every core: each deal four times, one solver per thread kept
-  // for the whole run, boards handed out one at a time.
+  // for the whole run, handed out one strain of a board at a time (as
+  // ddsolve table does).
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t boards = deals.size() * 4;
   std::atomic<size_t> next{0};
@@ -127,8 +128,8 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
   for (unsigned t = 0; t < cores; t++)
     pool.emplace_back([&] {
       engine::Solver solver;
-      for (size_t i; (i = next.fetch_add(1)) < boards;) {
-        solver.table(deals[i % deals.size()].data());
+      for (size_t i; (i = next.fetch_add(1)) < boards * 5;) {
+        solver.tableColumn(deals[i / 5 % deals.size()].data(), int(i % 5));
       }
     });
   for (std::thread& t : pool) t.join();

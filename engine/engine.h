@@ -40,6 +40,13 @@ struct TrickTable {
   bool stopped = false;
 };
 
+// One strain's column of the table: the tricks of declarers N, E, S, W.
+struct TableColumn {
+  int tricks[4] = {};
+  std::uint64_t nodes = 0;
+  bool stopped = false;
+};
+
 class Solver {
  public:
   // tableBytes bounds the transposition table; it is allocated once here and
@@ -59,6 +66,9 @@ class Solver {
 
   // cards holds a full deal in hands only (values 1..4, 13 cards each).
   TrickTable table(const int cards[52]);
+  // The same for one strain, so that the strains of a deal can be solved on
+  // different threads.
+  TableColumn tableColumn(const int cards[52], int strain);
 
   // While *stop is true every search returns at once and the result carries
   // stopped = true. Null (the default) means never stop.

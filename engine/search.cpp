@@ -21,6 +21,21 @@ Holding topCardsOf(Holding inPlay, int n) {
 
 }  // namespace
 
+void Solver::Impl::keepTableFor(const int cards[52]) {
+  bool sameDeal = true;
+  for (int i = 0; i < 52 && sameDeal; i++) {
+    const int v = cards[i];
+    if (v >= 1 && v <= 8 && dealOwner[i] != 0 && dealOwner[i] != 1 + ((v - 1) & 3))
+      sameDeal = false;
+  }
+  if (!sameDeal) {
+    table.clear();
+    for (auto& owner : dealOwner) owner = 0;
+  }
+  for (int i = 0; i < 52; i++)
+    if (cards[i] >= 1 && cards[i] <= 8) dealOwner[i] = std::int8_t(1 + ((cards[i] - 1) & 3));
+}
+
 void Solver::Impl::setPosition(const int cards[52], int strain, int mover, int* placeOfMover) {
   for (auto& player : hand)
     for (auto& holding : player) holding = 0;

@@ -74,6 +74,13 @@ struct Solver::Impl {
   Move moves[56][13];  // per card played in the search
   int depth = 0;       // cards played since the search began
 
+  // Per card, 1 + the player who held it when it was last in play; 0 unknown.
+  std::int8_t dealOwner[52] = {};
+
+  // Forgets the table when the position is not of the deal of the positions
+  // before it (a card in play with another owner): its entries would only
+  // take room and time.
+  void keepTableFor(const int cards[52]);
   void setPosition(const int cards[52], int strain, int mover, int* placeOfMover);
   void playCard(int player, int suit, int rank);
   void unplayCard(int player, int suit, int rank);

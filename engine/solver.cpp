@@ -93,6 +93,7 @@ int tricksInPlay(const int cards[52], int mover) {
 
 int Solver::tricks(const int cards[52], int strain, int mover) {
   Impl& s = *impl_;
+  s.keepTableFor(cards);
   int place = 0;
   s.setPosition(cards, strain, mover, &place);
   const int total = tricksInPlay(cards, mover);
@@ -105,6 +106,7 @@ Figures Solver::figures(const int cards[52], int strain, int mover) {
   Figures f;
   f.cardValue.fill(-1);
   const std::uint64_t nodesBefore = s.nodes;
+  s.keepTableFor(cards);
   int place = 0;
   s.setPosition(cards, strain, mover, &place);
   const int total = tricksInPlay(cards, mover);
@@ -140,24 +142,35 @@ Figures Solver::figures(const int cards[52], int strain, int mover) {
   return f;
 }
 
-TrickTable Solver::table(const int cards[52]) {
+TableColumn Solver::tableColumn(const int cards[52], int strain) {
   Impl& s = *impl_;
-  TrickTable result;
+  TableColumn column;
   const std::uint64_t nodesBefore = s.nodes;
   s.stopped = false;  // a stop belongs to the call it ended
-  for (int strain = 0; strain < 5 && !s.stopped; strain++) {
-    int guess = 7;
-    // Leaders E, S, W, N: declarers N, E, S, W.
-    for (int declarer = 0; declarer < 4 && !s.stopped; declarer++) {
-      int place = 0;
-      s.setPosition(cards, strain, (declarer + 1) & 3, &place);
-      const int ns = exactTricks(s, 0, 0, 13, guess);
-      result.tricks[declarer][strain] = isNorthSouth(declarer) ? ns : 13 - ns;
-      guess = ns;
-    }
+  s.keepTableFor(cards);
+  int guess = 7;
+  // Leaders E, S, W, N: declarers N, E, S, W, each seeded with the one before.
+  for (int declarer = 0; declarer < 4 && !s.stopped; declarer++) {
+    int place = 0;
+    s.setPosition(cards, strain, (declarer + 1) & 3, &place);
+    const int ns = exactTricks(s, 0, 0, 13, guess);
+    column.tricks[declarer] = isNorthSouth(declarer) ? ns : 13 - ns;
+    guess = ns;
   }
-  result.nodes = s.nodes - nodesBefore;
-  result.stopped = s.stopped;
+  column.nodes = s.nodes - nodesBefore;
+  column.stopped = s.stopped;
+  return column;
+}
+
+TrickTable Solver::table(const int cards[52]) {
+  TrickTable result;
+  for (int strain = 0; strain < 5 && !result.stopped; strain++) {
+    const TableColumn column = tableColumn(cards, strain);
+    for (int declarer = 0; declarer < 4; declarer++)
+      result.tricks[declarer][strain] = column.tricks[declarer];
+    result.nodes += column.nodes;
+    result.stopped = column.stopped;
+  }
   return result;
 }
 

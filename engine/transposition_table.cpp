@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -76,7 +77,9 @@ int splitSuitOf(std::uint64_t lengths) {
 // The list for an entry that needs the split suit's top card.
 int ownerList(std::uint32_t owners) { return 1 + int(owners >> 24 & 3); }
 
-std::uint32_t setTag(const TableKey& key) { return 1u + key.leader + 4u * key.trump; }
+// 1..20: a leader and trump (5 strains) within a generation of tags.
+std::uint32_t leaderTrumpOf(const TableKey& key) { return 1u + key.leader + 4u * key.trump; }
+constexpr std::uint32_t kTagsPerGeneration = 20;
 
 std::size_t setIndex(std::uint64_t lengths, std::uint32_t tag) {
   std::uint64_t h = (lengths ^ (std::uint64_t(tag) << 58)) * 0x9E3779B97F4A7C15ull;
@@ -114,17 +117,28 @@ TranspositionTable::~TranspositionTable() {
 }
 
 void TranspositionTable::clear() {
-  std::memset(sets_, 0, (setMask_ + 1) * sizeof(Set));
+  // Sets of older generations count as empty slots; only when the tags run
+  // out are the sets wiped.
+  if (tagBase_ > UINT32_MAX - 2 * kTagsPerGeneration) {
+    if (sets_) std::memset(sets_, 0, (setMask_ + 1) * sizeof(Set));
+    tagBase_ = 0;
+  } else {
+    tagBase_ += kTagsPerGeneration;
+  }
   setCount_ = 0;
   blocksUsed_ = 0;
   generation_++;
 }
 
+std::uint32_t TranspositionTable::tagOf(const TableKey& key) const {
+  return tagBase_ + leaderTrumpOf(key);
+}
+
 TranspositionTable::Set* TranspositionTable::findSet(std::uint64_t lengths,
                                                      std::uint32_t tag) const {
-  for (std::size_t i = setIndex(lengths, tag);; i++) {
+  for (std::size_t i = setIndex(lengths, tag - tagBase_);; i++) {
     Set* s = &sets_[i & setMask_];
-    if (s->tag == 0 || (s->tag == tag && s->lengths == lengths)) return s;
+    if (s->tag <= tagBase_ || (s->tag == tag && s->lengths == lengths)) return s;
   }
 }
 
@@ -135,9 +149,9 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   hit->generation = generation_;
   hit->setSlot = -1;
   if (!memory_) return false;
-  Set* set = findSet(key.lengths, setTag(key));
+  Set* set = findSet(key.lengths, tagOf(key));
   // An empty slot may go to another key before the store; a set keeps its slot.
-  if (set->tag == 0) return false;
+  if (set->tag <= tagBase_) return false;
   hit->setSlot = set - sets_;
   const OwnersMatcher matcher(key.owners);
   const int lists[2] = {ownerList(key.owners[splitSuitOf(key.lengths)]), 0};
@@ -179,8 +193,8 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
   const int splitSuit = splitSuitOf(key.lengths);
   const int list = topCards[splitSuit] > 0 ? ownerList(key.owners[splitSuit]) : 0;
   const bool probeValid = probed.generation == generation_;
-  Set* set = probeValid && probed.setSlot >= 0 ? &sets_[probed.setSlot]
-                                               : findSet(key.lengths, setTag(key));
+  Set* set =
+      probeValid && probed.setSlot >= 0 ? &sets_[probed.setSlot] : findSet(key.lengths, tagOf(key));
   // An entry with these very owners matched the probe. The search below a
   // position never reaches a position of its set (fewer cards), so what the
   // probe saw still stands; after a clear there is nothing to find.
@@ -190,7 +204,7 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
       Entry* e = static_cast<Entry*>(probed.matched[i]);
       if (std::memcmp(e->owners, owners, sizeof owners) == 0) entry = e;
     }
-  } else if (probeValid && set->tag != 0) {
+  } else if (probeValid && set->tag > tagBase_) {
     for (std::int32_t b = set->head[list]; b >= 0 && !entry; b = blocks_[b].next)
       for (int i = 0; i < blocks_[b].count; i++)
         if (std::memcmp(blocks_[b].entry[i].owners, owners, sizeof owners) == 0) {
@@ -199,18 +213,18 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
         }
   }
   if (!entry) {
-    const bool newSet = set->tag == 0;
+    const bool newSet = set->tag <= tagBase_;
     const bool newBlock =
         newSet || set->head[list] < 0 || blocks_[set->head[list]].count == kEntriesPerBlock;
     // Full: start afresh rather than fail (the sets are kept at most 3/4 full).
     if ((newSet && (setCount_ + 1) * 4 > (setMask_ + 1) * 3) ||
         (newBlock && blocksUsed_ == blockCapacity_)) {
       clear();
-      set = findSet(key.lengths, setTag(key));
+      set = findSet(key.lengths, tagOf(key));
     }
-    if (set->tag == 0) {
+    if (set->tag <= tagBase_) {
       set->lengths = key.lengths;
-      set->tag = setTag(key);
+      set->tag = tagOf(key);
       for (auto& head : set->head) head = -1;
       setCount_++;
     }

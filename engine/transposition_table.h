@@ -51,6 +51,8 @@ class TranspositionTable {
   // Does a stored bound decide "North-South take at least target tricks"?
   // Fills hit; its best card is set even when nothing decides.
   bool probe(const TableKey& key, int target, TableHit* hit);
+  // Forgets every entry, at once.
+  void clear();
   // topCards[s]: how many top cards of suit s decided the bound. isLower: a
   // lower bound (North-South take at least bound), else an upper one.
   // probed: what the probe of this key returned.
@@ -78,13 +80,13 @@ class TranspositionTable {
   static constexpr int kLists = 5;
   struct Set {
     std::uint64_t lengths;
-    std::uint32_t tag;          // 0 = empty slot; else 1 + leader + 4 * trump
+    std::uint32_t tag;          // an empty slot when at most tagBase_; else tagOf(key)
     std::int32_t head[kLists];  // first block of each list, the newest entries; -1 none
   };
   static_assert(sizeof(Set) == 32, "two sets a cache line");
 
-  Set* findSet(std::uint64_t lengths, std::uint32_t setTag) const;
-  void clear();
+  std::uint32_t tagOf(const TableKey& key) const;
+  Set* findSet(std::uint64_t lengths, std::uint32_t tag) const;
 
   void* memory_ = nullptr;
   std::size_t mappedBytes_ = 0;
@@ -95,6 +97,7 @@ class TranspositionTable {
   std::int32_t blockCapacity_ = 0;
   std::int32_t blocksUsed_ = 0;
   std::uint32_t generation_ = 0;  // counts the clears
+  std::uint32_t tagBase_ = 0;     // the current generation's tags lie above it
 };
 
 }  // namespace engine

@@ -38,7 +38,8 @@ struct Job {
   pbn::Board board;
   engine::TrickTable table;
   engine::Par par;
-  double milliseconds = 0;
+  double milliseconds = 0;  // the time its strains took, added up
+  int strainsLeft = 5;      // guarded by the pool's mutex
 };
 
 bool readText(const std::string& file, std::string& text) {
@@ -54,14 +55,15 @@ bool readText(const std::string& file, std::string& text) {
   return !in.bad();
 }
 
-// Solves the jobs on threads, each with its own engine; boards are taken one
-// at a time from a shared counter, so that a slow board holds up only its thread.
+// Solves the jobs on threads, each with its own engine. The work is handed
+// out one strain of a board at a time, in file order, so that a slow board
+// is shared by several threads and holds up none of the rest.
 class Pool {
  public:
   Pool(std::vector<Job>& jobs, std::vector<size_t> work, int threads)
       : jobs_(jobs), work_(std::move(work)), done_(jobs.size(), true) {
     for (size_t index : work_) done_[index] = false;
-    const size_t count = std::min<size_t>(size_t(threads), work_.size());
+    const size_t count = std::min<size_t>(size_t(threads), work_.size() * 5);
     for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
   }
   ~Pool() {
@@ -80,17 +82,30 @@ class Pool {
     engine::Solver solver;
     for (;;) {
       const size_t next = next_.fetch_add(1);
-      if (next >= work_.size()) return;
-      Job& job = jobs_[work_[next]];
+      if (next >= work_.size() * 5) return;
+      const size_t index = work_[next / 5];
+      const int strain = int(next % 5);
+      Job& job = jobs_[index];
       const auto start = std::chrono::steady_clock::now();
-      job.table = solver.table(job.board.cards.data());
-      job.par = engine::par(job.table, job.board.dealer, job.board.vulnerability);
-      job.milliseconds =
+      const engine::TableColumn column = solver.tableColumn(job.board.cards.data(), strain);
+      const double milliseconds =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count();
+      bool solved = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        done_[work_[next]] = true;
+        for (int declarer = 0; declarer < 4; declarer++)
+          job.table.tricks[declarer][strain] = column.tricks[declarer];
+        job.table.nodes += column.nodes;
+        job.milliseconds += milliseconds;
+        solved = --job.strainsLeft == 0;
+      }
+      if (!solved) continue;
+      // The last strain's thread finishes the board.
+      job.par = engine::par(job.table, job.board.dealer, job.board.vulnerability);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_[index] = true;
       }
       ++solvedCount_;
       solved_.notify_all();
@@ -100,7 +115,7 @@ class Pool {
   std::vector<Job>& jobs_;
   const std::vector<size_t> work_;  // indices of the jobs to solve, in file order
   std::vector<bool> done_;
-  std::atomic<size_t> next_{0};
+  std::atomic<size_t> next_{0};  // strain next_ % 5 of board work_[next_ / 5] goes next
   std::atomic<size_t> solvedCount_{0};
   std::mutex mutex_;
   std::condition_variable solved_;
