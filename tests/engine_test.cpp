@@ -85,13 +85,31 @@ TEST(EngineEndings, MatchReferenceMinimax) {
       }
 }
 
-// One engine reused across deals, strains and sizes keeps its table: answers
-// must not depend on what it solved before. Solve a mixed sequence twice, in
-// two orders, on two solvers.
+// One engine reused across strains and sizes keeps its table while the
+// positions are of one deal (and forgets it for another deal): answers must
+// not depend on what it solved before. Solve a sequence twice, in two orders,
+// on two solvers: endings of one deal (each hand's lowest cards), then
+// endings of other deals.
 TEST(EngineEndings, AnswersDoNotDependOnHistory) {
   std::mt19937 rng(5);
   std::vector<deals::Deal> positions;
-  for (int i = 0; i < 60; i++)
+  const deals::Deal base = deals::randomFullDeal(rng, 0, 0);
+  for (int i = 0; i < 30; i++) {
+    deals::Deal ending = base;
+    const int size = 3 + i % 6;
+    int kept[4] = {0, 0, 0, 0};
+    for (int card = 0; card < 52; card++) {
+      const int player = base.cards[card] - 1;
+      if (kept[player] < size)
+        kept[player]++;
+      else
+        ending.cards[card] = 0;
+    }
+    ending.trump = i % 5;
+    ending.mover = i % 4;
+    positions.push_back(ending);
+  }
+  for (int i = 0; i < 30; i++)
     positions.push_back(deals::randomEnding(rng, 3 + i % 5, i % 5, i % 4, deals::below(rng, 4)));
   engine::Solver forward(std::size_t(1) << 20), backward(std::size_t(64) << 10);
   std::vector<std::string> first(positions.size()), second(positions.size());
