@@ -81,7 +81,22 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
       }
     } else {
       const Card win = t.card[t.winnerPlace];
-      const bool partnerWinning = (place - t.winnerPlace) == 2;
+      bool partnerWinning = (place - t.winnerPlace) == 2;
+      if (place == 2 && partnerWinning) {
+        // Partner's card that the fourth hand can beat is no winner yet.
+        const bool beatable =
+            win.suit == leadSuit ? laterFollow > win.rank || laterRuff >= 0 : laterRuff > win.rank;
+        if (beatable) partnerWinning = false;
+      } else if (place == 1 && hand[partner][leadSuit]) {
+        // Second hand low when partner, last to play, beats the lead and
+        // everything third hand can follow with (and third hand cannot ruff).
+        const int third = (t.leader + 2) & 3;
+        const bool thirdRuffs =
+            trump != kNotrump && leadSuit != trump && !hand[third][leadSuit] && hand[third][trump];
+        const int thirdTop = hand[third][leadSuit] ? highestRank(hand[third][leadSuit]) : -1;
+        if (!thirdRuffs && highestRank(hand[partner][leadSuit]) > std::max(thirdTop, int(win.rank)))
+          partnerWinning = true;
+      }
       const Card c{std::int8_t(s), std::int8_t(r)};
       const bool winsNow = c.suit == win.suit ? c.rank > win.rank : c.suit == trump;
       const bool following = s == leadSuit;
