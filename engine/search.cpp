@@ -96,7 +96,9 @@ bool Solver::Impl::checkStop() {
 void Solver::Impl::tableKey(TableKey* key) const {
   key->lengths = lengths;
   key->leader = std::uint8_t(tricks[trickIndex].leader);
-  key->trump = std::uint8_t(trump);
+  // Once the trumps are gone the play is notrump play: such positions share
+  // their entries with notrump.
+  key->trump = std::uint8_t(trump != kNotrump && inPlay[trump] ? trump : kNotrump);
   for (int s = 0; s < 4; s++) key->owners[s] = owners[s];
 }
 
