@@ -148,14 +148,15 @@ TableColumn Solver::tableColumn(const int cards[52], int strain) {
   const std::uint64_t nodesBefore = s.nodes;
   s.stopped = false;  // a stop belongs to the call it ended
   s.keepTableFor(cards);
-  int guess = 7;
-  // Leaders E, S, W, N: declarers N, E, S, W, each seeded with the one before.
+  // Leaders E, S, W, N: declarers N, E, S, W. East starts from North's
+  // result (the complement of the opponents'), South and West from partner's.
+  int nsTricks[4] = {7, 7, 7, 7};
   for (int declarer = 0; declarer < 4 && !s.stopped; declarer++) {
     int place = 0;
     s.setPosition(cards, strain, (declarer + 1) & 3, &place);
-    const int ns = exactTricks(s, 0, 0, 13, guess);
-    column.tricks[declarer] = isNorthSouth(declarer) ? ns : 13 - ns;
-    guess = ns;
+    const int guess = declarer == 0 ? 7 : declarer == 1 ? nsTricks[0] : nsTricks[declarer - 2];
+    nsTricks[declarer] = exactTricks(s, 0, 0, 13, guess);
+    column.tricks[declarer] = isNorthSouth(declarer) ? nsTricks[declarer] : 13 - nsTricks[declarer];
   }
   column.nodes = s.nodes - nodesBefore;
   column.stopped = s.stopped;
