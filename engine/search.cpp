@@ -189,8 +189,9 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
   all.clear();
   bool result = !northSouthToMove;
   int cutIndex = -1;
-  // Per suit: cards below this rank are known to do no better than one
-  // already tried (it lay below every rank that decided its result).
+  // Per suit: a card below this rank gets the result of one already tried
+  // (that card lay below every rank that decided its result), so it is not
+  // tried.
   int sameAsTried[4] = {-1, -1, -1, -1};
   for (int i = 0; i < count; i++) {
     const Move m = list[i];
