@@ -52,6 +52,14 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
       }
     }
   const int cardsEach = place == 0 ? tricksLeft() : 0;
+  // Leads that cut elsewhere after a failed first try break near-ties.
+  std::uint64_t history[13], mostHistory = 1;
+  if (place == 0)
+    for (int i = 0; i < count; i++) {
+      const int s = list[i].suit;
+      history[i] = leadHistory[player][s][countOf(Holding(inPlay[s] >> list[i].rank))];
+      mostHistory = std::max(mostHistory, history[i]);
+    }
   for (int i = 0; i < count; i++) {
     Move& m = list[i];
     const int s = m.suit, r = m.rank;
@@ -59,6 +67,7 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
     if (place == 0) {
       const int top = highestRank(inPlay[s]);
       if (s == bestSuit && r == bestRank) score += 1000;
+      score += int(15 * history[i] / mostHistory);
       if (r == top) {
         score += s == trump ? 45 : 60;  // cash a winner; a top trump is sure anyway
       } else if (hand[partner][s] >> top & 1) {

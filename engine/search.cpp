@@ -30,6 +30,9 @@ void Solver::Impl::keepTableFor(const int cards[52]) {
   }
   if (!sameDeal) {
     table.clear();
+    for (auto& player : leadHistory)
+      for (auto& suit : player)
+        for (auto& weight : suit) weight = 0;
     for (auto& owner : dealOwner) owner = 0;
   }
   for (int i = 0; i < 52; i++)
@@ -227,6 +230,11 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
       result = reached;
       *ranks = child;
       cutIndex = i;
+      if constexpr (kPlace == 0) {
+        if (i > 0)
+          leadHistory[player][int(m.suit)][countOf(Holding(inPlay[int(m.suit)] >> m.rank))] +=
+              std::uint64_t(1) << tricksLeft();
+      }
       break;
     }
     all.add(child);

@@ -72,7 +72,11 @@ struct Solver::Impl {
   const std::atomic<bool>* stopFlag = nullptr;
   bool stopped = false;
   Move moves[56][13];  // per card played in the search
-  int depth = 0;       // cards played since the search began
+  // Per leader, suit and place from the top: the weight of the leads that
+  // cut after another lead had failed (more for more tricks left). Move
+  // ordering only; forgotten with the table.
+  std::uint64_t leadHistory[4][4][14] = {};
+  int depth = 0;  // cards played since the search began
 
   // Per card, 1 + the player who held it when it was last in play; 0 unknown.
   std::int8_t dealOwner[52] = {};
