@@ -2,6 +2,8 @@
 // the transposition table and the quick-trick cut-offs at every trick start.
 #include "engine/search.h"
 
+#include <cstring>
+
 namespace engine {
 
 namespace {
@@ -30,10 +32,8 @@ void Solver::Impl::keepTableFor(const int cards[52]) {
   }
   if (!sameDeal) {
     table.clear();
-    for (auto& player : leadHistory)
-      for (auto& suit : player)
-        for (auto& weight : suit) weight = 0;
-    for (auto& owner : dealOwner) owner = 0;
+    std::memset(leadHistory, 0, sizeof leadHistory);
+    std::memset(dealOwner, 0, sizeof dealOwner);
   }
   for (int i = 0; i < 52; i++)
     if (cards[i] >= 1 && cards[i] <= 8) dealOwner[i] = std::int8_t(1 + ((cards[i] - 1) & 3));
@@ -131,10 +131,11 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
   int bestSuit = -1, bestRank = -1;
   TableKey key;
   TableHit hit;
+  // Tricks still to play, counted once at a trick start (unused elsewhere).
+  const int left = kPlace == 0 ? tricksLeft() : 0;
 
   if constexpr (kPlace == 0) {
     ranks->clear();
-    const int left = tricksLeft();
     // Bounds: the target is already reached, or out of reach.
     if (target <= 0) return true;
     if (target > left) return false;
@@ -233,7 +234,7 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
       if constexpr (kPlace == 0) {
         if (i > 0)
           leadHistory[player][int(m.suit)][countOf(Holding(inPlay[int(m.suit)] >> m.rank))] +=
-              std::uint64_t(1) << tricksLeft();
+              std::uint64_t(1) << left;
       }
       break;
     }
@@ -276,7 +277,7 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
         fromTop = countOf(Holding(inPlay[storedSuit] >> (list[cutIndex].rank + 1)));
       }
       table.store(key, hit, topCards, result, result ? target : target - 1, storedSuit, fromTop,
-                  tricksLeft());
+                  left);
     }
   }
   return result;
