@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/batch_order.h"
 #include "engine/engine.h"
 
 namespace {
@@ -118,8 +119,8 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
   std::printf("engine tables signature %llu\n", tableNodes);
 
   // A batch on every core: each deal four times, one solver per thread kept
-  // for the whole run, handed out one strain of a board at a time (as
-  // ddsolve table does).
+  // for the whole run, handed out one strain of a board at a time in the
+  // order ddsolve table uses.
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t boards = deals.size() * 4;
   std::atomic<size_t> next{0};
@@ -129,7 +130,8 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
     pool.emplace_back([&] {
       engine::Solver solver;
       for (size_t i; (i = next.fetch_add(1)) < boards * 5;) {
-        solver.tableColumn(deals[i / 5 % deals.size()].data(), int(i % 5));
+        const engine::ColumnWork work = engine::batchColumn(i, boards, 4 * cores);
+        solver.tableColumn(deals[work.board % deals.size()].data(), work.strain);
       }
     });
   for (std::thread& t : pool) t.join();

@@ -2,12 +2,14 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -104,16 +106,32 @@ TranspositionTable::TranspositionTable(std::size_t bytes) {
   }
   if (!memory_) return;  // probe finds nothing and store keeps nothing
   // A quarter for the sets (a power of two), the rest for the entry blocks.
+  // The sets in use start small and double as they fill: pages never
+  // touched cost nothing, and a small set array stays in the caches.
   std::size_t sets = 1;
   while (sets * 2 * sizeof(Set) <= mappedBytes_ / 4) sets *= 2;
   sets_ = static_cast<Set*>(memory_);
-  setMask_ = sets - 1;
+  maxSets_ = sets;
+  setMask_ = std::min(sets, kFirstSets) - 1;
   blocks_ = reinterpret_cast<Block*>(static_cast<char*>(memory_) + sets * sizeof(Set));
   blockCapacity_ = std::int32_t((mappedBytes_ - sets * sizeof(Set)) / sizeof(Block));
 }
 
 TranspositionTable::~TranspositionTable() {
   if (memory_) munmap(memory_, mappedBytes_);
+}
+
+void TranspositionTable::growSets() {
+  // Rare (a few times in a solver's life), so a copy of the live sets is fine.
+  std::vector<Set> live;
+  live.reserve(setCount_);
+  for (std::size_t i = 0; i <= setMask_; i++)
+    if (sets_[i].tag > tagBase_) live.push_back(sets_[i]);
+  // The upper half has never been used: it is still zero.
+  std::memset(sets_, 0, (setMask_ + 1) * sizeof(Set));
+  setMask_ = 2 * setMask_ + 1;
+  for (const Set& set : live) *findSet(set.lengths, set.tag) = set;
+  layout_++;
 }
 
 void TranspositionTable::clear() {
@@ -148,6 +166,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   hit->matchedCount = 0;
   hit->generation = generation_;
   hit->setSlot = -1;
+  hit->layout = layout_;
   if (!memory_) return false;
   Set* set = findSet(key.lengths, tagOf(key));
   // An empty slot may go to another key before the store; a set keeps its slot.
@@ -193,8 +212,9 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
   const int splitSuit = splitSuitOf(key.lengths);
   const int list = topCards[splitSuit] > 0 ? ownerList(key.owners[splitSuit]) : 0;
   const bool probeValid = probed.generation == generation_;
-  Set* set =
-      probeValid && probed.setSlot >= 0 ? &sets_[probed.setSlot] : findSet(key.lengths, tagOf(key));
+  Set* set = probeValid && probed.setSlot >= 0 && probed.layout == layout_
+                 ? &sets_[probed.setSlot]
+                 : findSet(key.lengths, tagOf(key));
   // An entry with these very owners matched the probe. The search below a
   // position never reaches a position of its set (fewer cards), so what the
   // probe saw still stands; after a clear there is nothing to find.
@@ -216,8 +236,13 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
     const bool newSet = set->tag <= tagBase_;
     const bool newBlock =
         newSet || set->head[list] < 0 || blocks_[set->head[list]].count == kEntriesPerBlock;
-    // Full: start afresh rather than fail (the sets are kept at most 3/4 full).
-    if ((newSet && (setCount_ + 1) * 4 > (setMask_ + 1) * 3) ||
+    // The sets in use double when half full (short probe runs), and when all
+    // the room is 3/4 full, the table starts afresh rather than fail.
+    if (newSet && (setCount_ + 1) * 2 > setMask_ + 1 && setMask_ + 1 < maxSets_) {
+      growSets();
+      set = findSet(key.lengths, tagOf(key));
+    }
+    if ((newSet && (setCount_ + 1) * 4 > maxSets_ * 3) ||
         (newBlock && blocksUsed_ == blockCapacity_)) {
       clear();
       set = findSet(key.lengths, tagOf(key));

@@ -34,6 +34,7 @@ struct TableHit {
   // the slot of the position's set (-1: none yet), and the entries that
   // matched without deciding (a store of the same owners updates one).
   std::int64_t setSlot;
+  std::uint32_t layout;  // the set array's layout the slot belongs to
   void* matched[2];
   int matchedCount;
   std::uint32_t generation;
@@ -87,11 +88,15 @@ class TranspositionTable {
 
   std::uint32_t tagOf(const TableKey& key) const;
   Set* findSet(std::uint64_t lengths, std::uint32_t tag) const;
+  void growSets();
+  static constexpr std::size_t kFirstSets = std::size_t(1) << 14;
 
   void* memory_ = nullptr;
   std::size_t mappedBytes_ = 0;
   Set* sets_ = nullptr;
-  std::size_t setMask_ = 0;
+  std::size_t setMask_ = 0;   // the sets in use, less one (a power of two)
+  std::size_t maxSets_ = 0;   // room for this many sets
+  std::uint32_t layout_ = 0;  // counts the growths of the sets
   std::size_t setCount_ = 0;
   Block* blocks_ = nullptr;
   std::int32_t blockCapacity_ = 0;

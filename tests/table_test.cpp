@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridge/position.h"
+#include "engine/batch_order.h"
 #include "engine/engine.h"
 #include "engine/par.h"
 #include "support/deals.h"
@@ -35,6 +36,34 @@ TEST(EngineTable, EqualsTwentySingleSolves) {
             << "seed " << seed << " declarer " << declarer << " strain " << strain;
       }
     }
+  }
+}
+
+// A batch hands out every column once, a window of boards after another,
+// notrump first within a window.
+TEST(BatchOrder, EveryColumnOnceWindowByWindowNotrumpFirst) {
+  struct Case {
+    size_t boards, window;
+  };
+  for (const Case c : {Case{1, 4}, Case{7, 3}, Case{12, 4}, Case{5, 60}, Case{9, 1}}) {
+    std::vector<int> seen(c.boards * 5, 0);
+    size_t lastWindow = 0;
+    int lastStrainPlace = 0;
+    for (size_t i = 0; i < c.boards * 5; i++) {
+      const engine::ColumnWork w = engine::batchColumn(i, c.boards, c.window);
+      ASSERT_LT(w.board, c.boards);
+      ASSERT_TRUE(w.strain >= 0 && w.strain < 5);
+      seen[w.board * 5 + w.strain]++;
+      const size_t window = w.board / c.window;
+      const int strainPlace = (w.strain + 1) % 5;  // notrump, then spades to clubs
+      EXPECT_GE(window, lastWindow) << "column " << i;
+      if (window == lastWindow) {
+        EXPECT_GE(strainPlace, lastStrainPlace) << "column " << i;
+      }
+      lastWindow = window;
+      lastStrainPlace = strainPlace;
+    }
+    for (int n : seen) EXPECT_EQ(n, 1) << c.boards << " boards, window " << c.window;
   }
 }
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/batch_order.h"
 #include "engine/engine.h"
 #include "engine/par.h"
 #include "tools/commands.h"
@@ -56,12 +57,16 @@ bool readText(const std::string& file, std::string& text) {
 }
 
 // Solves the jobs on threads, each with its own engine. The work is handed
-// out one strain of a board at a time, in file order, so that a slow board
-// is shared by several threads and holds up none of the rest.
+// out one strain of a board at a time, so that a slow board is shared by
+// several threads and holds up none of the rest: boards in windows in file
+// order, notrump first within a window.
 class Pool {
  public:
   Pool(std::vector<Job>& jobs, std::vector<size_t> work, int threads)
-      : jobs_(jobs), work_(std::move(work)), done_(jobs.size(), true) {
+      : jobs_(jobs),
+        work_(std::move(work)),
+        done_(jobs.size(), true),
+        window_(4 * size_t(threads)) {
     for (size_t index : work_) done_[index] = false;
     const size_t count = std::min<size_t>(size_t(threads), work_.size() * 5);
     for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
@@ -83,11 +88,12 @@ class Pool {
     for (;;) {
       const size_t next = next_.fetch_add(1);
       if (next >= work_.size() * 5) return;
-      const size_t index = work_[next / 5];
-      const int strain = int(next % 5);
+      const engine::ColumnWork column = engine::batchColumn(next, work_.size(), window_);
+      const size_t index = work_[column.board];
+      const int strain = column.strain;
       Job& job = jobs_[index];
       const auto start = std::chrono::steady_clock::now();
-      const engine::TableColumn column = solver.tableColumn(job.board.cards.data(), strain);
+      const engine::TableColumn result = solver.tableColumn(job.board.cards.data(), strain);
       const double milliseconds =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count();
@@ -95,8 +101,8 @@ class Pool {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         for (int declarer = 0; declarer < 4; declarer++)
-          job.table.tricks[declarer][strain] = column.tricks[declarer];
-        job.table.nodes += column.nodes;
+          job.table.tricks[declarer][strain] = result.tricks[declarer];
+        job.table.nodes += result.nodes;
         job.milliseconds += milliseconds;
         solved = --job.strainsLeft == 0;
       }
@@ -115,7 +121,10 @@ class Pool {
   std::vector<Job>& jobs_;
   const std::vector<size_t> work_;  // indices of the jobs to solve, in file order
   std::vector<bool> done_;
-  std::atomic<size_t> next_{0};  // strain next_ % 5 of board work_[next_ / 5] goes next
+  // The columns of a few boards a thread in a window: enough to keep the
+  // threads busy, few enough to write the boards soon.
+  const size_t window_;
+  std::atomic<size_t> next_{0};  // the batch's column next_ goes next
   std::atomic<size_t> solvedCount_{0};
   std::mutex mutex_;
   std::condition_variable solved_;
