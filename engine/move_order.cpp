@@ -13,22 +13,18 @@ int Solver::Impl::generateMoves(int place, Move* out) const {
   if (place > 0 && hand[player][int(t.card[0].suit)]) first = last = t.card[0].suit;
   int count = 0;
   for (int s = first; s <= last; s++) {
+    // Touching cards are one card: keep the top of the run, skip the rest. A
+    // run ends above the next card below it that is in play elsewhere (in
+    // another hand or already in this trick).
     Holding rest = hand[player][s];
-    const Holding live = t.startInPlay[s];
+    const unsigned elsewhere = t.startInPlay[s] & ~unsigned(rest);
     while (rest) {
-      // Touching cards are one card: keep the top of the run, skip the rest.
       const int top = highestRank(rest);
-      int low = top;
-      rest &= Holding(~(1u << top));
-      Holding below = Holding(live & ((1u << top) - 1));
-      while (below) {
-        const int next = highestRank(below);
-        if (!(rest >> next & 1)) break;
-        low = next;
-        rest &= Holding(~(1u << next));
-        below &= Holding(~(1u << next));
-      }
-      out[count++] = Move{std::int8_t(s), std::int8_t(top), std::int8_t(low), 0};
+      const unsigned below = elsewhere & ((1u << top) - 1);
+      const unsigned floor = below ? 2u << highestRank(Holding(below)) : 1u;
+      const Holding run = Holding(rest & ~(floor - 1));
+      rest &= Holding(~run);
+      out[count++] = Move{std::int8_t(s), std::int8_t(top), std::int8_t(__builtin_ctz(run)), 0};
     }
   }
   return count;
@@ -51,6 +47,24 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
         laterRuff = std::max(laterRuff, highestRank(hand[q][trump]));
       }
     }
+  // Is partner's card winning the trick, as far as the followers' choice goes?
+  const Card win = t.card[t.winnerPlace];
+  bool partnerWinning = place > 0 && (place - t.winnerPlace) == 2;
+  if (place == 2 && partnerWinning) {
+    // Partner's card that the fourth hand can beat is no winner yet.
+    const bool beatable =
+        win.suit == leadSuit ? laterFollow > win.rank || laterRuff >= 0 : laterRuff > win.rank;
+    if (beatable) partnerWinning = false;
+  } else if (place == 1 && hand[partner][leadSuit]) {
+    // Second hand low when partner, last to play, beats the lead and
+    // everything third hand can follow with (and third hand cannot ruff).
+    const int third = (t.leader + 2) & 3;
+    const bool thirdRuffs =
+        trump != kNotrump && leadSuit != trump && !hand[third][leadSuit] && hand[third][trump];
+    const int thirdTop = hand[third][leadSuit] ? highestRank(hand[third][leadSuit]) : -1;
+    if (!thirdRuffs && highestRank(hand[partner][leadSuit]) > std::max(thirdTop, int(win.rank)))
+      partnerWinning = true;
+  }
   const int cardsEach = place == 0 ? tricksLeft() : 0;
   // Leads that cut elsewhere after a failed first try break near-ties.
   std::uint64_t history[13], mostHistory = 1;
@@ -89,23 +103,6 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
           if (!hand[o][s] && hand[o][trump]) score -= 30;
       }
     } else {
-      const Card win = t.card[t.winnerPlace];
-      bool partnerWinning = (place - t.winnerPlace) == 2;
-      if (place == 2 && partnerWinning) {
-        // Partner's card that the fourth hand can beat is no winner yet.
-        const bool beatable =
-            win.suit == leadSuit ? laterFollow > win.rank || laterRuff >= 0 : laterRuff > win.rank;
-        if (beatable) partnerWinning = false;
-      } else if (place == 1 && hand[partner][leadSuit]) {
-        // Second hand low when partner, last to play, beats the lead and
-        // everything third hand can follow with (and third hand cannot ruff).
-        const int third = (t.leader + 2) & 3;
-        const bool thirdRuffs =
-            trump != kNotrump && leadSuit != trump && !hand[third][leadSuit] && hand[third][trump];
-        const int thirdTop = hand[third][leadSuit] ? highestRank(hand[third][leadSuit]) : -1;
-        if (!thirdRuffs && highestRank(hand[partner][leadSuit]) > std::max(thirdTop, int(win.rank)))
-          partnerWinning = true;
-      }
       const Card c{std::int8_t(s), std::int8_t(r)};
       const bool winsNow = c.suit == win.suit ? c.rank > win.rank : c.suit == trump;
       const bool following = s == leadSuit;

@@ -187,7 +187,7 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
 
   Move* list = moves[depth];
   const int count = generateMoves(kPlace, list);
-  orderMoves(kPlace, list, count, bestSuit, bestRank);
+  if (count > 1) orderMoves(kPlace, list, count, bestSuit, bestRank);
   const bool northSouthToMove = isNorthSouth(player);
   DecidingRanks all, child;
   all.clear();
