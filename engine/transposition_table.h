@@ -69,10 +69,11 @@ class TranspositionTable {
     std::uint8_t unused;
   };
   static constexpr int kEntriesPerBlock = 6;
+  // The count first: a probe reads it with the first entries, in one line.
   struct alignas(64) Block {
-    Entry entry[kEntriesPerBlock];
-    std::int32_t next;  // next block of the set, -1 at the end
     std::int32_t count;
+    std::int32_t next;  // next block of the set, -1 at the end
+    Entry entry[kEntriesPerBlock];
   };
   static_assert(sizeof(Block) == 128, "one block, two cache lines");
   // The entries of one leader, trump and set of lengths, in five lists by the
