@@ -130,7 +130,7 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
     pool.emplace_back([&] {
       engine::Solver solver;
       for (size_t i; (i = next.fetch_add(1)) < boards * 5;) {
-        const engine::ColumnWork work = engine::batchColumn(i, boards, 4 * cores);
+        const engine::ColumnWork work = engine::batchColumn(i, boards, engine::batchWindow(cores));
         solver.tableColumn(deals[work.board % deals.size()].data(), work.strain);
       }
     });

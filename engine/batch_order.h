@@ -12,6 +12,12 @@ struct ColumnWork {
   int strain;         // 0-3 spades to clubs, 4 notrump
 };
 
+// Four boards a thread in a window: enough to keep the threads busy, few
+// enough to write the boards soon.
+inline std::size_t batchWindow(std::size_t threads) {
+  return 4 * std::max<std::size_t>(threads, 1);
+}
+
 // The i-th column to solve (0 <= i < 5 * boards). Boards go in windows of
 // window boards, in file order, so that results can be written as they come;
 // within a window every notrump column comes first: notrump takes about twice

@@ -66,7 +66,7 @@ class Pool {
       : jobs_(jobs),
         work_(std::move(work)),
         done_(jobs.size(), true),
-        window_(4 * size_t(threads)) {
+        window_(engine::batchWindow(size_t(threads))) {
     for (size_t index : work_) done_[index] = false;
     const size_t count = std::min<size_t>(size_t(threads), work_.size() * 5);
     for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
@@ -121,9 +121,7 @@ class Pool {
   std::vector<Job>& jobs_;
   const std::vector<size_t> work_;  // indices of the jobs to solve, in file order
   std::vector<bool> done_;
-  // The columns of a few boards a thread in a window: enough to keep the
-  // threads busy, few enough to write the boards soon.
-  const size_t window_;
+  const size_t window_;          // boards a window, see engine::batchColumn
   std::atomic<size_t> next_{0};  // the batch's column next_ goes next
   std::atomic<size_t> solvedCount_{0};
   std::mutex mutex_;
