@@ -29,10 +29,12 @@ std::uint32_t entryOwners(std::uint32_t owners, int n) {
 
 int keptCount(std::uint32_t entryOwners) { return (26 - __builtin_ctz(entryOwners)) / 2; }
 
-// Does an entry's every kept owner agree with the position's? Above the
-// marker bit m the mask is -(2m).
+// In which suits does an entry's every kept owner agree with the position's?
+// Above the marker bit m the mask is -(2m).
 class OwnersMatcher {
  public:
+  static constexpr unsigned kAll = 0xF;
+
   explicit OwnersMatcher(const std::uint32_t owners[4]) {
     for (int s = 0; s < 4; s++) shifted_[s] = owners[s] << 1;
 #ifdef __SSE2__
@@ -40,21 +42,22 @@ class OwnersMatcher {
 #endif
   }
 
-  bool agrees(const std::uint32_t entry[4]) const {
+  // Bit s set when suit s agrees.
+  unsigned agreeingSuits(const std::uint32_t entry[4]) const {
 #ifdef __SSE2__
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry));
     const __m128i zero = _mm_setzero_si128();
     const __m128i marker = _mm_and_si128(x, _mm_sub_epi32(zero, x));
     const __m128i above = _mm_sub_epi32(zero, _mm_add_epi32(marker, marker));
     const __m128i differ = _mm_and_si128(_mm_xor_si128(key_, x), above);
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(differ, zero)) == 0xFFFF;
+    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(differ, zero))));
 #else
-    std::uint32_t differ = 0;
+    unsigned agreeing = 0;
     for (int s = 0; s < 4; s++) {
       const std::uint32_t marker = entry[s] & (0u - entry[s]);
-      differ |= (shifted_[s] ^ entry[s]) & (0u - 2 * marker);
+      if (((shifted_[s] ^ entry[s]) & (0u - 2 * marker)) == 0) agreeing |= 1u << s;
     }
-    return differ == 0;
+    return agreeing;
 #endif
   }
 
@@ -173,6 +176,8 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   if (set->tag <= tagBase_) return false;
   hit->setSlot = set - sets_;
   const OwnersMatcher matcher(key.owners);
+  std::uint8_t nearBest = 0;
+  int nearAgreeing = -1;
   const int lists[2] = {ownerList(key.owners[splitSuitOf(key.lengths)]), 0};
   for (int list : lists) {
     for (std::int32_t b = set->head[list]; b >= 0; b = blocks_[b].next) {
@@ -181,7 +186,19 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
       for (int i = 0; i < count; i++) {
         Entry& e = block.entry[i];
         // The owners that the entry keeps must be the position's.
-        if (!matcher.agrees(e.owners)) continue;
+        const unsigned agreeingSuits = matcher.agreeingSuits(e.owners);
+        if (agreeingSuits != OwnersMatcher::kAll) {
+          // A near miss still knows a good card: the entry that agrees in
+          // the most suits lends its best card when no matching entry has one.
+          if (e.best) {
+            const int agreeing = __builtin_popcount(agreeingSuits);
+            if (agreeing > nearAgreeing) {
+              nearAgreeing = agreeing;
+              nearBest = e.best;
+            }
+          }
+          continue;
+        }
         if (e.lower >= target || e.upper < target) {
           hit->reached = e.lower >= target;
           for (int s = 0; s < 4; s++) hit->topCards[s] = std::uint8_t(keptCount(e.owners[s]));
@@ -199,6 +216,10 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
         }
       }
     }
+  }
+  if (hit->bestSuit < 0 && nearBest) {
+    hit->bestSuit = (nearBest - 1) >> 4;
+    hit->bestFromTop = (nearBest - 1) & 15;
   }
   return false;
 }

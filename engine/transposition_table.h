@@ -28,7 +28,7 @@ struct TableKey {
 struct TableHit {
   bool reached;              // North-South reach the target (when the probe decided)
   std::uint8_t topCards[4];  // per suit: how many top cards the deciding entry needed
-  int bestSuit;              // -1 when no matching entry had a best card
+  int bestSuit;              // -1 when no entry of the set had a best card
   int bestFromTop;           // the best card as its place from the top of its suit
   // For a store of the same key, valid while the table's generation stays:
   // the slot of the position's set (-1: none yet), and the entries that
@@ -50,7 +50,8 @@ class TranspositionTable {
   TranspositionTable& operator=(const TranspositionTable&) = delete;
 
   // Does a stored bound decide "North-South take at least target tricks"?
-  // Fills hit; its best card is set even when nothing decides.
+  // Fills hit; its best card is set even when nothing decides: a matching
+  // entry's, else that of the entry agreeing in the most suits.
   bool probe(const TableKey& key, int target, TableHit* hit);
   // Forgets every entry, at once.
   void clear();
