@@ -1,5 +1,7 @@
 // Cut-offs at a trick start: the tricks the side on lead can cash at once,
 // and a trick the opponents are sure to take.
+#include <utility>
+
 #include "engine/search.h"
 
 namespace engine {
@@ -35,6 +37,12 @@ int cashable(const Solver::Impl& p, int player, int s, Holding* winners) {
   return cashed;
 }
 
+// The top n cards of a holding (all of them when it has fewer).
+Holding topOf(Holding h, int n) {
+  for (int extra = countOf(h) - n; extra > 0; extra--) h &= Holding(h - 1);
+  return h;
+}
+
 }  // namespace
 
 int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) const {
@@ -62,13 +70,19 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
   const int tricks = countOf(hand[leader][0]) + countOf(hand[leader][1]) +
                      countOf(hand[leader][2]) + countOf(hand[leader][3]);
   if (ownTotal >= needed || ownTotal >= tricks) {
-    // Only the suits needed decide the answer.
+    // Only the suits needed decide the answer: the richest first, and of the
+    // last one only the top cards still needed. The fewer cards decide, the
+    // more positions share the result.
+    int order[4] = {0, 1, 2, 3};
+    for (int i = 1; i < 4; i++)
+      for (int j = i; j > 0 && own[order[j]] > own[order[j - 1]]; j--)
+        std::swap(order[j], order[j - 1]);
     int counted = 0;
-    for (int s = 0; s < 4 && counted < needed; s++)
-      if (own[s]) {
-        counted += own[s];
-        ranks->suit[s] |= ownWinners[s];
-      }
+    for (int k = 0; k < 4 && counted < needed && own[order[k]]; k++) {
+      const int s = order[k];
+      ranks->suit[s] |= topOf(ownWinners[s], needed - counted);
+      counted += own[s];
+    }
     return ownTotal < tricks ? ownTotal : tricks;
   }
   // Or cash the leader's winners where partner follows, cross to partner
@@ -101,8 +115,9 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
 }
 
 // The trumps of player's side from the top down each take a trick; two of
-// them may fall together, unless they are in one hand.
-int Solver::Impl::topTrumpTricks(int player, DecidingRanks* ranks) const {
+// them may fall together, unless they are in one hand. Only the run down to
+// the needed-th trump of the hand with more decides.
+int Solver::Impl::topTrumpTricks(int player, int needed, DecidingRanks* ranks) const {
   Holding rest = inPlay[trump], run = 0;
   const Holding side = hand[player][trump] | hand[player ^ 2][trump];
   while (rest && (side >> highestRank(rest) & 1)) {
@@ -110,17 +125,18 @@ int Solver::Impl::topTrumpTricks(int player, DecidingRanks* ranks) const {
     rest &= Holding(~(1u << highestRank(rest)));
   }
   if (!run) return 0;
-  ranks->suit[trump] |= run;
-  const int mine = countOf(Holding(run & hand[player][trump]));
-  const int partners = countOf(Holding(run & hand[player ^ 2][trump]));
-  return mine > partners ? mine : partners;
+  const Holding mine = run & hand[player][trump], partners = run & hand[player ^ 2][trump];
+  const Holding more = countOf(mine) >= countOf(partners) ? mine : partners;
+  const Holding counted = topOf(more, needed);
+  ranks->suit[trump] |= Holding(run & ~((1u << __builtin_ctz(counted)) - 1));
+  return countOf(more);
 }
 
-int Solver::Impl::opponentsSureTricks(int leader, DecidingRanks* ranks) const {
+int Solver::Impl::opponentsSureTricks(int leader, int needed, DecidingRanks* ranks) const {
   const int partner = leader ^ 2;
   const bool suitContract = trump != kNotrump;
   if (suitContract && inPlay[trump]) {
-    const int sure = topTrumpTricks(leader ^ 1, ranks);
+    const int sure = topTrumpTricks(leader ^ 1, needed, ranks);
     if (sure) return sure;
   }
   // Whatever the leader leads, an opponent wins it with the suit's top card

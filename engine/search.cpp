@@ -169,7 +169,8 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
     // The side on lead's top trumps: each takes a trick some time.
     quick.clear();
     if (trump != kNotrump) {
-      const int sure = topTrumpTricks(player, &quick);
+      const int sure =
+          topTrumpTricks(player, isNorthSouth(player) ? target : left - target + 1, &quick);
       if (isNorthSouth(player) ? sure >= target : left - sure < target) {
         *ranks = quick;
         return isNorthSouth(player);
@@ -177,7 +178,8 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
     }
     // Sure tricks of the opponents: they take at least one more.
     quick.clear();
-    if (const int lost = opponentsSureTricks(player, &quick)) {
+    if (const int lost = opponentsSureTricks(
+            player, isNorthSouth(player) ? left - target + 1 : target, &quick)) {
       if (isNorthSouth(player) ? left - lost < target : target <= lost) {
         *ranks = quick;
         return !isNorthSouth(player);

@@ -98,8 +98,10 @@ struct Solver::Impl {
 
   bool lastTrick(int target, DecidingRanks* ranks);
   int quickTricks(int leader, int needed, DecidingRanks* ranks) const;
-  int opponentsSureTricks(int leader, DecidingRanks* ranks) const;
-  int topTrumpTricks(int player, DecidingRanks* ranks) const;
+  // The cut-offs count tricks for a side; ranks receives the cards that
+  // decide the first needed of them.
+  int opponentsSureTricks(int leader, int needed, DecidingRanks* ranks) const;
+  int topTrumpTricks(int player, int needed, DecidingRanks* ranks) const;
   void tableKey(TableKey* key) const;
 
   int generateMoves(int place, Move* out) const;
