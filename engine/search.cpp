@@ -2,6 +2,7 @@
 // the transposition table and the quick-trick cut-offs at every trick start.
 #include "engine/search.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -105,7 +106,7 @@ void Solver::Impl::tableKey(TableKey* key) const {
   for (int s = 0; s < 4; s++) key->owners[s] = owners[s];
 }
 
-bool Solver::Impl::lastTrick(int target, DecidingRanks* ranks) {
+int Solver::Impl::lastTrick(DecidingRanks* ranks) {
   const Trick& t = tricks[trickIndex];
   Card card[4];
   for (int place = 0; place < 4; place++) {
@@ -119,12 +120,11 @@ bool Solver::Impl::lastTrick(int target, DecidingRanks* ranks) {
     if (beats(card[place], card[winner], trump)) winner = place;
   for (int place = 0; place < 4; place++) sameSuit += card[place].suit == card[winner].suit;
   if (sameSuit > 1) ranks->suit[int(card[winner].suit)] |= Holding(1u << card[winner].rank);
-  const int nsTricks = isNorthSouth((t.leader + winner) & 3) ? 1 : 0;
-  return nsTricks >= target;
+  return isNorthSouth((t.leader + winner) & 3) ? 1 : 0;
 }
 
 template <int kPlace>
-bool Solver::Impl::search(int target, DecidingRanks* ranks) {
+int Solver::Impl::search(int target, DecidingRanks* ranks) {
   nodes++;
   Trick& t = tricks[trickIndex];
   const int player = (t.leader + kPlace) & 3;
@@ -137,11 +137,11 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
   if constexpr (kPlace == 0) {
     ranks->clear();
     // Bounds: the target is already reached, or out of reach.
-    if (target <= 0) return true;
-    if (target > left) return false;
+    if (target <= 0) return 0;
+    if (target > left) return left;
     if ((nodes & 1023) == 0) checkStop();
-    if (stopped) return false;
-    if (left == 1) return lastTrick(target, ranks);
+    if (stopped) return 0;
+    if (left == 1) return lastTrick(ranks);
     for (int s = 0; s < 4; s++) t.startInPlay[s] = inPlay[s];
 
     // The table: bounds stored for this position or one that differs only in
@@ -149,7 +149,7 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
     tableKey(&key);
     if (table.probe(key, target, &hit)) {
       for (int s = 0; s < 4; s++) ranks->suit[s] = topCardsOf(inPlay[s], hit.topCards[s]);
-      return hit.reached;
+      return hit.bound;
     }
     if (hit.bestSuit >= 0 && hit.bestFromTop < countOf(inPlay[hit.bestSuit])) {
       bestSuit = hit.bestSuit;
@@ -164,7 +164,7 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
         quickTricks(player, isNorthSouth(player) ? target : left - target + 1, &quick);
     if (isNorthSouth(player) ? cashed >= target : left - cashed < target) {
       *ranks = quick;
-      return isNorthSouth(player);
+      return isNorthSouth(player) ? target : target - 1;
     }
     // The side on lead's top trumps: each takes a trick some time.
     quick.clear();
@@ -173,7 +173,7 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
           topTrumpTricks(player, isNorthSouth(player) ? target : left - target + 1, &quick);
       if (isNorthSouth(player) ? sure >= target : left - sure < target) {
         *ranks = quick;
-        return isNorthSouth(player);
+        return isNorthSouth(player) ? target : target - 1;
       }
     }
     // Sure tricks of the opponents: they take at least one more.
@@ -182,7 +182,7 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
             player, isNorthSouth(player) ? left - target + 1 : target, &quick)) {
       if (isNorthSouth(player) ? left - lost < target : target <= lost) {
         *ranks = quick;
-        return !isNorthSouth(player);
+        return isNorthSouth(player) ? target - 1 : target;
       }
     }
   }
@@ -193,7 +193,9 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
   const bool northSouthToMove = isNorthSouth(player);
   DecidingRanks all, child;
   all.clear();
-  bool result = !northSouthToMove;
+  // North-South's best so far: the most of the upper bounds (North-South
+  // to move) or the least of the lower bounds.
+  int value = northSouthToMove ? -1 : 99;
   int cutIndex = -1;
   // Per suit: a card below this rank gets the result of one already tried
   // (that card lay below every rank that decided its result), so it is not
@@ -210,16 +212,17 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
       t.winnerPlace = kPlace;
     playCard(player, m.suit, m.rank);
     depth++;
-    bool reached;
+    int v;
     if constexpr (kPlace < 3) {
-      reached = search<kPlace + 1>(target, &child);
+      v = search<kPlace + 1>(target, &child);
     } else {
       const Card win = t.card[t.winnerPlace];
       const int winner = (t.leader + t.winnerPlace) & 3;
       trickIndex++;
       tricks[trickIndex].leader = winner;
       tricks[trickIndex].winnerPlace = 0;
-      reached = search<0>(target - (isNorthSouth(winner) ? 1 : 0), &child);
+      const int won = isNorthSouth(winner) ? 1 : 0;
+      v = search<0>(target - won, &child) + won;
       trickIndex--;
       // The winning card decided the trick by rank when another card of its suit was in it.
       int sameSuit = 0;
@@ -229,8 +232,8 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
     depth--;
     unplayCard(player, m.suit, m.rank);
     t.winnerPlace = previousWinner;
-    if (reached == northSouthToMove) {
-      result = reached;
+    if ((v >= target) == northSouthToMove) {
+      value = v;
       *ranks = child;
       cutIndex = i;
       if constexpr (kPlace == 0) {
@@ -240,6 +243,7 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
       }
       break;
     }
+    value = northSouthToMove ? std::max(value, v) : std::min(value, v);
     all.add(child);
     const Holding decided = child.suit[int(m.suit)];
     const int lowestDecided = decided ? __builtin_ctz(decided) : 13;
@@ -278,14 +282,13 @@ bool Solver::Impl::search(int target, DecidingRanks* ranks) {
         storedSuit = list[cutIndex].suit;
         fromTop = countOf(Holding(inPlay[storedSuit] >> (list[cutIndex].rank + 1)));
       }
-      table.store(key, hit, topCards, result, result ? target : target - 1, storedSuit, fromTop,
-                  left);
+      table.store(key, hit, topCards, value >= target, value, storedSuit, fromTop, left);
     }
   }
-  return result;
+  return value;
 }
 
-bool Solver::Impl::searchAt(int place, int target, DecidingRanks* ranks) {
+int Solver::Impl::searchAt(int place, int target, DecidingRanks* ranks) {
   switch (place) {
     case 0:
       return search<0>(target, ranks);
@@ -298,9 +301,9 @@ bool Solver::Impl::searchAt(int place, int target, DecidingRanks* ranks) {
   }
 }
 
-template bool Solver::Impl::search<0>(int, DecidingRanks*);
-template bool Solver::Impl::search<1>(int, DecidingRanks*);
-template bool Solver::Impl::search<2>(int, DecidingRanks*);
-template bool Solver::Impl::search<3>(int, DecidingRanks*);
+template int Solver::Impl::search<0>(int, DecidingRanks*);
+template int Solver::Impl::search<1>(int, DecidingRanks*);
+template int Solver::Impl::search<2>(int, DecidingRanks*);
+template int Solver::Impl::search<3>(int, DecidingRanks*);
 
 }  // namespace engine

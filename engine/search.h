@@ -90,13 +90,15 @@ struct Solver::Impl {
   void unplayCard(int player, int suit, int rank);
 
   // Can North-South take at least target tricks from the current trick on?
-  // kPlace is the place in the trick of the player to move. ranks receives
-  // the ranks that decided the answer.
+  // Returns a bound on their tricks: at least the value when it reaches the
+  // target, at most the value when it does not (often tighter than the
+  // question asked, which the table keeps). kPlace is the place in the trick
+  // of the player to move. ranks receives the ranks that decided the answer.
   template <int kPlace>
-  bool search(int target, DecidingRanks* ranks);
-  bool searchAt(int place, int target, DecidingRanks* ranks);
+  int search(int target, DecidingRanks* ranks);
+  int searchAt(int place, int target, DecidingRanks* ranks);
 
-  bool lastTrick(int target, DecidingRanks* ranks);
+  int lastTrick(DecidingRanks* ranks);
   int quickTricks(int leader, int needed, DecidingRanks* ranks) const;
   // The cut-offs count tricks for a side; ranks receives the cards that
   // decide the first needed of them.

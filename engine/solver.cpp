@@ -27,12 +27,13 @@ int exactTricks(Solver::Impl& s, int place, int lower, int upper, int guess) {
   DecidingRanks ranks;
   while (lower < upper && !s.stopped) {
     const int target = std::clamp(guess, lower + 1, upper);
-    if (s.searchAt(place, target, &ranks)) {
-      lower = target;
-      guess = target + 1;
+    const int value = s.searchAt(place, target, &ranks);
+    if (value >= target) {
+      lower = std::min(value, upper);
+      guess = lower + 1;
     } else {
-      upper = target - 1;
-      guess = target - 1;
+      upper = std::max(value, lower);
+      guess = upper;
     }
   }
   return lower;
@@ -56,13 +57,14 @@ bool testMove(Solver::Impl& s, int place, Move m, int target) {
   DecidingRanks ranks;
   bool reached;
   if (place < 3) {
-    reached = s.searchAt(place + 1, target, &ranks);
+    reached = s.searchAt(place + 1, target, &ranks) >= target;
   } else {
     const int winner = (t.leader + t.winnerPlace) & 3;
     s.trickIndex++;
     s.tricks[s.trickIndex].leader = winner;
     s.tricks[s.trickIndex].winnerPlace = 0;
-    reached = s.searchAt(0, target - (isNorthSouth(winner) ? 1 : 0), &ranks);
+    const int won = isNorthSouth(winner) ? 1 : 0;
+    reached = s.searchAt(0, target - won, &ranks) + won >= target;
     s.trickIndex--;
   }
   s.depth--;

@@ -27,6 +27,7 @@ struct TableKey {
 
 struct TableHit {
   bool reached;              // North-South reach the target (when the probe decided)
+  int bound;                 // then the entry's lower bound (reached) or upper bound
   std::uint8_t topCards[4];  // per suit: how many top cards the deciding entry needed
   int bestSuit;              // -1 when no entry of the set had a best card
   int bestFromTop;           // the best card as its place from the top of its suit
