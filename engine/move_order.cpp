@@ -30,7 +30,8 @@ int Solver::Impl::generateMoves(int place, Move* out) const {
   return count;
 }
 
-void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, int bestRank) const {
+void Solver::Impl::orderMoves(int place, Move* list, int count, const Card* hints,
+                              int hintCount) const {
   const Trick& t = tricks[trickIndex];
   const int player = (t.leader + place) & 3;
   const int partner = player ^ 2;
@@ -80,7 +81,8 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, int bestSuit, in
     int score = 0;
     if (place == 0) {
       const int top = highestRank(inPlay[s]);
-      if (s == bestSuit && r == bestRank) score += 1000;
+      for (int h = 0; h < hintCount; h++)
+        if (s == hints[h].suit && r == hints[h].rank) score += 4000 - 1000 * h;
       score += int(15 * history[i] / mostHistory);
       if (r == top) {
         score += s == trump ? 45 : 60;  // cash a winner; a top trump is sure anyway

@@ -128,7 +128,8 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   nodes++;
   Trick& t = tricks[trickIndex];
   const int player = (t.leader + kPlace) & 3;
-  int bestSuit = -1, bestRank = -1;
+  Card hints[TableHit::kHints];
+  int hintCount = 0;
   TableKey key;
   TableHit hit;
   // Tricks still to play, counted once at a trick start (unused elsewhere).
@@ -151,10 +152,12 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
       for (int s = 0; s < 4; s++) ranks->suit[s] = topCardsOf(inPlay[s], hit.topCards[s]);
       return hit.bound;
     }
-    if (hit.bestSuit >= 0 && hit.bestFromTop < countOf(inPlay[hit.bestSuit])) {
-      bestSuit = hit.bestSuit;
-      bestRank = highestRank(topCardsOf(inPlay[bestSuit], hit.bestFromTop + 1) &
-                             Holding(~topCardsOf(inPlay[bestSuit], hit.bestFromTop)));
+    for (int i = 0; i < hit.hintCount; i++) {
+      const int suit = (hit.hint[i] - 1) >> 4, fromTop = (hit.hint[i] - 1) & 15;
+      if (fromTop >= countOf(inPlay[suit])) continue;
+      const int rank = highestRank(topCardsOf(inPlay[suit], fromTop + 1) &
+                                   Holding(~topCardsOf(inPlay[suit], fromTop)));
+      hints[hintCount++] = Card{std::int8_t(suit), std::int8_t(rank)};
     }
 
     // Quick tricks: can the side on lead cash enough at once?
@@ -189,7 +192,7 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
 
   Move* list = moves[depth];
   const int count = generateMoves(kPlace, list);
-  if (count > 1) orderMoves(kPlace, list, count, bestSuit, bestRank);
+  if (count > 1) orderMoves(kPlace, list, count, hints, hintCount);
   const bool northSouthToMove = isNorthSouth(player);
   DecidingRanks all, child;
   all.clear();

@@ -107,7 +107,8 @@ struct Solver::Impl {
   void tableKey(TableKey* key) const;
 
   int generateMoves(int place, Move* out) const;
-  void orderMoves(int place, Move* list, int count, int bestSuit, int bestRank) const;
+  // hints: cards to try first, in this order (the table's best cards).
+  void orderMoves(int place, Move* list, int count, const Card* hints, int hintCount) const;
 
   bool checkStop();
   int tricksLeft() const;

@@ -122,7 +122,7 @@ Figures Solver::figures(const int cards[52], int strain, int mover) {
 
   Move list[13];
   const int count = s.generateMoves(place, list);
-  s.orderMoves(place, list, count, -1, -1);
+  s.orderMoves(place, list, count, nullptr, 0);
   for (int i = 0; i < count && !s.stopped; i++) {
     const Move m = list[i];
     // The mover's side takes value tricks with this card; find it from the

@@ -163,9 +163,48 @@ TranspositionTable::Set* TranspositionTable::findSet(std::uint64_t lengths,
   }
 }
 
+namespace {
+
+// The hints of a probe, best first, ranked by how much their entries agree
+// with the position (ties: the first seen, the newest).
+class Hints {
+ public:
+  void offer(std::uint8_t card, int agreement) {
+    int i = 0;
+    while (i < count_ && card_[i] != card) i++;
+    if (i == count_) {
+      if (count_ < TableHit::kHints) {
+        count_++;
+      } else if (agreement <= agreement_[i - 1]) {
+        return;
+      } else {
+        i--;
+      }
+    } else if (agreement <= agreement_[i]) {
+      return;
+    }
+    card_[i] = card;
+    agreement_[i] = agreement;
+    for (; i > 0 && agreement_[i] > agreement_[i - 1]; i--) {
+      std::swap(card_[i], card_[i - 1]);
+      std::swap(agreement_[i], agreement_[i - 1]);
+    }
+  }
+  void copyTo(TableHit* hit) const {
+    for (int i = 0; i < count_; i++) hit->hint[i] = card_[i];
+    hit->hintCount = count_;
+  }
+
+ private:
+  std::uint8_t card_[TableHit::kHints];
+  int agreement_[TableHit::kHints];
+  int count_ = 0;
+};
+
+}  // namespace
+
 bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
-  hit->bestSuit = -1;
-  hit->bestFromTop = 0;
+  hit->hintCount = 0;
   hit->matchedCount = 0;
   hit->generation = generation_;
   hit->setSlot = -1;
@@ -176,8 +215,10 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   if (set->tag <= tagBase_) return false;
   hit->setSlot = set - sets_;
   const OwnersMatcher matcher(key.owners);
-  std::uint8_t nearBest = 0;
-  int nearAgreeing = -1;
+  // A near miss still knows a good card: entries that agree in three suits
+  // give better hints than the move order's rules, and matching ones better
+  // still.
+  Hints hints;
   const int lists[2] = {ownerList(key.owners[splitSuitOf(key.lengths)]), 0};
   for (int list : lists) {
     for (std::int32_t b = set->head[list]; b >= 0; b = blocks_[b].next) {
@@ -188,15 +229,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
         // The owners that the entry keeps must be the position's.
         const unsigned agreeingSuits = matcher.agreeingSuits(e.owners);
         if (agreeingSuits != OwnersMatcher::kAll) {
-          // A near miss still knows a good card: the entry that agrees in
-          // the most suits lends its best card when no matching entry has one.
-          if (e.best) {
-            const int agreeing = __builtin_popcount(agreeingSuits);
-            if (agreeing > nearAgreeing) {
-              nearAgreeing = agreeing;
-              nearBest = e.best;
-            }
-          }
+          if (e.best) hints.offer(e.best, __builtin_popcount(agreeingSuits));
           continue;
         }
         if (e.lower >= target || e.upper < target) {
@@ -211,17 +244,11 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
         }
         if (hit->matchedCount < 2) hit->matched[hit->matchedCount] = &e;
         hit->matchedCount++;
-        if (e.best && hit->bestSuit < 0) {
-          hit->bestSuit = (e.best - 1) >> 4;
-          hit->bestFromTop = (e.best - 1) & 15;
-        }
+        if (e.best) hints.offer(e.best, 5);
       }
     }
   }
-  if (hit->bestSuit < 0 && nearBest) {
-    hit->bestSuit = (nearBest - 1) >> 4;
-    hit->bestFromTop = (nearBest - 1) & 15;
-  }
+  hints.copyTo(hit);
   return false;
 }
 

@@ -29,8 +29,12 @@ struct TableHit {
   bool reached;              // North-South reach the target (when the probe decided)
   int bound;                 // then the entry's lower bound (reached) or upper bound
   std::uint8_t topCards[4];  // per suit: how many top cards the deciding entry needed
-  int bestSuit;              // -1 when no entry of the set had a best card
-  int bestFromTop;           // the best card as its place from the top of its suit
+  // Cards to try first, as 1 + suit * 16 + place from the top of the suit:
+  // the best cards of the set's entries, those of matching entries first,
+  // then those of the entries agreeing with the position in the most suits.
+  static constexpr int kHints = 3;
+  std::uint8_t hint[kHints];
+  int hintCount;
   // For a store of the same key, valid while the table's generation stays:
   // the slot of the position's set (-1: none yet), and the entries that
   // matched without deciding (a store of the same owners updates one).
@@ -51,8 +55,7 @@ class TranspositionTable {
   TranspositionTable& operator=(const TranspositionTable&) = delete;
 
   // Does a stored bound decide "North-South take at least target tricks"?
-  // Fills hit; its best card is set even when nothing decides: a matching
-  // entry's, else that of the entry agreeing in the most suits.
+  // Fills hit; its hints are set even when nothing decides.
   bool probe(const TableKey& key, int target, TableHit* hit);
   // Forgets every entry, at once.
   void clear();
