@@ -1,5 +1,5 @@
 // Cut-offs at a trick start: the tricks the side on lead can cash at once,
-// and a trick the opponents are sure to take.
+// and the tricks the opponents are sure to take.
 #include <utility>
 
 #include "engine/search.h"
@@ -138,6 +138,24 @@ int Solver::Impl::opponentsSureTricks(int leader, int needed, DecidingRanks* ran
   if (suitContract && inPlay[trump]) {
     const int sure = topTrumpTricks(leader ^ 1, needed, ranks);
     if (sure) return sure;
+  }
+  // A side that takes every trick leads every trick, one card of its two a
+  // trick, and never a suit where an opponent holds the top card (he keeps
+  // it until it wins, and without trumps the side cannot ruff it). Holding
+  // more cards of such suits than tricks are left, it must lead one.
+  if (needed == 1 && (!suitContract || !(hand[leader][trump] | hand[partner][trump]))) {
+    int cards = 0;
+    Holding tops[4] = {0, 0, 0, 0};
+    for (int s = 0; s < 4; s++) {
+      const Holding side = hand[leader][s] | hand[partner][s];
+      if (!side || side >> highestRank(inPlay[s]) & 1) continue;
+      cards += countOf(side);
+      tops[s] = Holding(1u << highestRank(inPlay[s]));
+    }
+    if (cards > tricksLeft()) {
+      for (int s = 0; s < 4; s++) ranks->suit[s] |= tops[s];
+      return 1;
+    }
   }
   // Whatever the leader leads, an opponent wins it with the suit's top card
   // and partner cannot ruff.

@@ -85,6 +85,45 @@ TEST(EngineEndings, MatchReferenceMinimax) {
       }
 }
 
+// A side that needs every trick but holds more cards of suits whose top card
+// an opponent holds than tricks are left must lead one of them and lose a
+// trick; with a trump of its own it might ruff instead. Hand-made endings on
+// both sides of that rule, against the reference minimax.
+TEST(EngineEndings, SideThatMustLeadIntoTheOpponentsTopCards) {
+  struct Case {
+    const char* hands[4];  // N, E, S, W
+    int trump, mover;
+  };
+  const Case cases[] = {
+      // notrump, four spades in three tricks, East's ace over them
+      {{"KQ.A..", "A.2.2.", "JT..A.", ".3.3.2"}, 4, 0},
+      // three spades and three diamonds in four tricks, both tops with East-West
+      {{"KQ..QJ.", "A.2.A.2", "J..T9.A", ".43.8.3"}, 4, 0},
+      // exactly as many such cards as tricks: the rule does not apply; South
+      // throws his spades while North cashes everything
+      {{"K.AK..", "A.32..", "Q..AK.", "..32.2"}, 4, 0},
+      {{".AKQ..", "A.32..", "432...", "..432."}, 4, 0},
+      // hearts trumps, North-South without trumps: as in notrump
+      {{"KQ..A.", "A.2..4", "JT..K.", ".3..32"}, 1, 0},
+      // hearts trumps, North holds one: no shortcut, the search decides
+      {{"KQ.2..", "A...32", "JT..A.", "..32.4"}, 1, 0},
+      {{"KQ3.2..", "A...432", "JT..A2.", "..543.5"}, 1, 2},
+      // East-West on lead needing every trick
+      {{"A.2.2.", "KQ.A..", ".3.3.2", "JT..A."}, 4, 1},
+  };
+  engine::Solver solver(std::size_t(1) << 20);
+  for (const Case& c : cases) {
+    int cards[52] = {};
+    for (int p = 0; p < 4; p++) place(cards, p + 1, c.hands[p]);
+    SCOPED_TRACE(deals::requestBody(cards, c.trump, c.mover));
+    const reference::Result expected = reference::solve(cards, c.trump, c.mover);
+    const engine::Figures f = solver.figures(cards, c.trump, c.mover);
+    EXPECT_EQ(c.mover % 2 == 0 ? f.ns : f.ew, expected.tricks);
+    EXPECT_EQ(figureText(f), figureText(expected.cardValue.data()));
+    EXPECT_EQ(solver.tricks(cards, c.trump, c.mover), expected.tricks);
+  }
+}
+
 // One engine reused across strains and sizes keeps its table while the
 // positions are of one deal (and forgets it for another deal): answers must
 // not depend on what it solved before. Solve a sequence twice, in two orders,
