@@ -37,12 +37,6 @@ int cashable(const Solver::Impl& p, int player, int s, Holding* winners) {
   return cashed;
 }
 
-// The top n cards of a holding (all of them when it has fewer).
-Holding topOf(Holding h, int n) {
-  for (int extra = countOf(h) - n; extra > 0; extra--) h &= Holding(h - 1);
-  return h;
-}
-
 }  // namespace
 
 int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) const {
@@ -80,7 +74,7 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
     int counted = 0;
     for (int k = 0; k < 4 && counted < needed && own[order[k]]; k++) {
       const int s = order[k];
-      ranks->suit[s] |= topOf(ownWinners[s], needed - counted);
+      ranks->suit[s] |= topCards(ownWinners[s], needed - counted);
       counted += own[s];
     }
     return ownTotal < tricks ? ownTotal : tricks;
@@ -127,7 +121,7 @@ int Solver::Impl::topTrumpTricks(int player, int needed, DecidingRanks* ranks) c
   if (!run) return 0;
   const Holding mine = run & hand[player][trump], partners = run & hand[player ^ 2][trump];
   const Holding more = countOf(mine) >= countOf(partners) ? mine : partners;
-  const Holding counted = topOf(more, needed);
+  const Holding counted = topCards(more, needed);
   ranks->suit[trump] |= Holding(run & ~((1u << __builtin_ctz(counted)) - 1));
   return countOf(more);
 }

@@ -15,13 +15,6 @@ inline bool beats(Card a, Card b, int trump) {
   return a.suit == trump;
 }
 
-// The top n cards of a suit's cards in play.
-Holding topCardsOf(Holding inPlay, int n) {
-  Holding h = inPlay;
-  for (int extra = countOf(h) - n; extra > 0; extra--) h &= Holding(h - 1);
-  return h;
-}
-
 }  // namespace
 
 void Solver::Impl::keepTableFor(const int cards[52]) {
@@ -149,14 +142,13 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     // cards that did not matter.
     tableKey(&key);
     if (table.probe(key, target, &hit)) {
-      for (int s = 0; s < 4; s++) ranks->suit[s] = topCardsOf(inPlay[s], hit.topCards[s]);
+      for (int s = 0; s < 4; s++) ranks->suit[s] = topCards(inPlay[s], hit.topCards[s]);
       return hit.bound;
     }
     for (int i = 0; i < hit.hintCount; i++) {
       const int suit = (hit.hint[i] - 1) >> 4, fromTop = (hit.hint[i] - 1) & 15;
       if (fromTop >= countOf(inPlay[suit])) continue;
-      const int rank = highestRank(topCardsOf(inPlay[suit], fromTop + 1) &
-                                   Holding(~topCardsOf(inPlay[suit], fromTop)));
+      const int rank = __builtin_ctz(topCards(inPlay[suit], fromTop + 1));
       hints[hintCount++] = Card{std::int8_t(suit), std::int8_t(rank)};
     }
 

@@ -17,6 +17,12 @@ inline bool isNorthSouth(int player) { return (player & 1) == 0; }
 inline int highestRank(Holding h) { return 31 - __builtin_clz(unsigned(h)); }
 inline int countOf(Holding h) { return __builtin_popcount(unsigned(h)); }
 
+// The top n cards of a holding (all of them when it has fewer).
+inline Holding topCards(Holding h, int n) {
+  for (int extra = countOf(h) - n; extra > 0; extra--) h &= Holding(h - 1);
+  return h;
+}
+
 // The bit offset of a card's owner in its suit's owners word: two bits a
 // card, the top card at bits 24-25.
 inline int ownerShift(Holding inPlay, int rank) {
