@@ -1,7 +1,5 @@
 // Cut-offs at a trick start: the tricks the side on lead can cash at once,
 // and the tricks the opponents are sure to take.
-#include <utility>
-
 #include "engine/search.h"
 
 namespace engine {
@@ -37,6 +35,28 @@ int cashable(const Solver::Impl& p, int player, int s, Holding* winners) {
   return cashed;
 }
 
+// Tricks to cash in one holding, and the winners that take them.
+struct Cash {
+  int tricks;
+  Holding winners;
+  int suit;
+};
+
+// Adds to ranks the winners of the richest cashes until they make needed
+// tricks with the counted ones, of the last only the top cards still needed:
+// the fewer cards decide, the more positions share the result.
+void keepRichest(Cash* cash, int n, int counted, int needed, DecidingRanks* ranks) {
+  while (counted < needed) {
+    int pick = -1;
+    for (int i = 0; i < n; i++)
+      if (cash[i].tricks > 0 && (pick < 0 || cash[i].tricks > cash[pick].tricks)) pick = i;
+    if (pick < 0) return;
+    ranks->suit[cash[pick].suit] |= topCards(cash[pick].winners, needed - counted);
+    counted += cash[pick].tricks;
+    cash[pick].tricks = 0;
+  }
+}
+
 }  // namespace
 
 int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) const {
@@ -64,19 +84,9 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
   const int tricks = countOf(hand[leader][0]) + countOf(hand[leader][1]) +
                      countOf(hand[leader][2]) + countOf(hand[leader][3]);
   if (ownTotal >= needed || ownTotal >= tricks) {
-    // Only the suits needed decide the answer: the richest first, and of the
-    // last one only the top cards still needed. The fewer cards decide, the
-    // more positions share the result.
-    int order[4] = {0, 1, 2, 3};
-    for (int i = 1; i < 4; i++)
-      for (int j = i; j > 0 && own[order[j]] > own[order[j - 1]]; j--)
-        std::swap(order[j], order[j - 1]);
-    int counted = 0;
-    for (int k = 0; k < 4 && counted < needed && own[order[k]]; k++) {
-      const int s = order[k];
-      ranks->suit[s] |= topCards(ownWinners[s], needed - counted);
-      counted += own[s];
-    }
+    Cash cash[4];
+    for (int s = 0; s < 4; s++) cash[s] = Cash{own[s], ownWinners[s], s};
+    keepRichest(cash, 4, 0, needed, ranks);
     return ownTotal < tricks ? ownTotal : tricks;
   }
   // Or cash the leader's winners where partner follows, cross to partner
@@ -101,10 +111,23 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
     for (int s = 0; s < 4; s++) ranks->suit[s] |= ownWinners[s];
     return ownTotal;
   }
+  // The crossing trick needs partner's top card of its suit; the other
+  // tricks come from the richest of the cashes counted.
+  Cash cash[8];
+  int n = 0;
   for (int s = 0; s < 4; s++) {
-    if (own[s] && countOf(hand[partner][s]) >= own[s]) ranks->suit[s] |= ownWinners[s];
-    ranks->suit[s] |= partnerWinners[s];
+    if (own[s] && countOf(hand[partner][s]) >= own[s]) cash[n++] = Cash{own[s], ownWinners[s], s};
+    Holding winners = partnerWinners[s];
+    int tricksHere = partners[s];
+    if (s == bestCross) {
+      const Holding entry = Holding(1u << highestRank(winners));
+      ranks->suit[s] |= entry;
+      winners &= Holding(~entry);
+      tricksHere--;
+    }
+    cash[n++] = Cash{tricksHere, winners, s};
   }
+  keepRichest(cash, n, 1, needed, ranks);
   return best < tricks ? best : tricks;
 }
 
