@@ -152,33 +152,30 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
       hints[hintCount++] = Card{std::int8_t(suit), std::int8_t(rank)};
     }
 
+    // The tricks the side on lead needs to decide the question its way, and
+    // those its opponents need; the bound each way when a cut-off decides.
+    const int needed = isNorthSouth(player) ? target : left - target + 1;
+    const int opponentsNeed = left + 1 - needed;
+    const int sideWins = isNorthSouth(player) ? target : target - 1;
+    const int opponentsWin = isNorthSouth(player) ? target - 1 : target;
     // Quick tricks: can the side on lead cash enough at once?
     DecidingRanks quick;
     quick.clear();
-    const int cashed =
-        quickTricks(player, isNorthSouth(player) ? target : left - target + 1, &quick);
-    if (isNorthSouth(player) ? cashed >= target : left - cashed < target) {
+    if (quickTricks(player, needed, &quick) >= needed) {
       *ranks = quick;
-      return isNorthSouth(player) ? target : target - 1;
+      return sideWins;
     }
     // The side on lead's top trumps: each takes a trick some time.
     quick.clear();
-    if (trump != kNotrump) {
-      const int sure =
-          topTrumpTricks(player, isNorthSouth(player) ? target : left - target + 1, &quick);
-      if (isNorthSouth(player) ? sure >= target : left - sure < target) {
-        *ranks = quick;
-        return isNorthSouth(player) ? target : target - 1;
-      }
+    if (trump != kNotrump && topTrumpTricks(player, needed, &quick) >= needed) {
+      *ranks = quick;
+      return sideWins;
     }
-    // Sure tricks of the opponents: they take at least one more.
+    // Sure tricks of the opponents.
     quick.clear();
-    if (const int lost = opponentsSureTricks(
-            player, isNorthSouth(player) ? left - target + 1 : target, &quick)) {
-      if (isNorthSouth(player) ? left - lost < target : target <= lost) {
-        *ranks = quick;
-        return isNorthSouth(player) ? target - 1 : target;
-      }
+    if (opponentsSureTricks(player, opponentsNeed, &quick) >= opponentsNeed) {
+      *ranks = quick;
+      return opponentsWin;
     }
   }
 

@@ -233,8 +233,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
           continue;
         }
         if (e.lower >= target || e.upper < target) {
-          hit->reached = e.lower >= target;
-          hit->bound = hit->reached ? e.lower : e.upper;
+          hit->bound = e.lower >= target ? e.lower : e.upper;
           for (int s = 0; s < 4; s++) hit->topCards[s] = std::uint8_t(keptCount(e.owners[s]));
           // Entries that decide move to the front of their list, where the
           // next probe looks first.

@@ -26,8 +26,9 @@ struct TableKey {
 };
 
 struct TableHit {
-  bool reached;              // North-South reach the target (when the probe decided)
-  int bound;                 // then the entry's lower bound (reached) or upper bound
+  // When the probe decided: the entry's lower bound when North-South reach
+  // the target (bound >= target), else its upper bound.
+  int bound;
   std::uint8_t topCards[4];  // per suit: how many top cards the deciding entry needed
   // Cards to try first, as 1 + suit * 16 + place from the top of the suit:
   // the best cards of the set's entries, those of matching entries first,

@@ -34,7 +34,7 @@ TEST(TranspositionTable, EntriesOutliveTheGrowthOfTheSets) {
     engine::TableHit hit;
     const int bound = int(1 + i % 9);
     ASSERT_TRUE(table.probe(keyNumber(i), bound, &hit)) << "set " << i;
-    EXPECT_TRUE(hit.reached);
+    EXPECT_EQ(hit.bound, bound);
     // Only a lower bound was stored: one trick more is still open.
     EXPECT_FALSE(table.probe(keyNumber(i), bound + 1, &hit)) << "set " << i;
   }
