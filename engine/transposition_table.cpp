@@ -86,9 +86,12 @@ int ownerList(std::uint32_t owners) { return 1 + int(owners >> 24 & 3); }
 std::uint32_t leaderTrumpOf(const TableKey& key) { return 1u + key.leader + 4u * key.trump; }
 constexpr std::uint32_t kTagsPerGeneration = 20;
 
+// The tag is spread over every bit before the mix: the sets of one lengths
+// for the 20 leaders and trumps must not share a home slot, or they pile up
+// in long probe runs.
 std::size_t setIndex(std::uint64_t lengths, std::uint32_t tag) {
-  std::uint64_t h = (lengths ^ (std::uint64_t(tag) << 58)) * 0x9E3779B97F4A7C15ull;
-  return std::size_t(h >> 24);
+  const std::uint64_t h = (lengths ^ (tag * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+  return std::size_t(h >> 32);
 }
 
 }  // namespace
