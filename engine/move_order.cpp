@@ -6,7 +6,9 @@
 
 namespace engine {
 
-int Solver::Impl::generateMoves(int place, Move* out) const {
+template <int kPlace>
+int Solver::Impl::generateMoves(Move* out) const {
+  constexpr int place = kPlace;
   const Trick& t = tricks[trickIndex];
   const int player = (t.leader + place) & 3;
   int first = 0, last = 3;
@@ -30,8 +32,9 @@ int Solver::Impl::generateMoves(int place, Move* out) const {
   return count;
 }
 
-void Solver::Impl::orderMoves(int place, Move* list, int count, const Card* hints,
-                              int hintCount) const {
+template <int kPlace>
+void Solver::Impl::orderMoves(Move* list, int count, const Card* hints, int hintCount) const {
+  constexpr int place = kPlace;
   const Trick& t = tricks[trickIndex];
   const int player = (t.leader + place) & 3;
   const int partner = player ^ 2;
@@ -138,6 +141,38 @@ void Solver::Impl::orderMoves(int place, Move* list, int count, const Card* hint
     }
     list[j] = m;
   }
+}
+
+template int Solver::Impl::generateMoves<0>(Move*) const;
+template int Solver::Impl::generateMoves<1>(Move*) const;
+template int Solver::Impl::generateMoves<2>(Move*) const;
+template int Solver::Impl::generateMoves<3>(Move*) const;
+template void Solver::Impl::orderMoves<0>(Move*, int, const Card*, int) const;
+template void Solver::Impl::orderMoves<1>(Move*, int, const Card*, int) const;
+template void Solver::Impl::orderMoves<2>(Move*, int, const Card*, int) const;
+template void Solver::Impl::orderMoves<3>(Move*, int, const Card*, int) const;
+
+int Solver::Impl::orderedMovesAt(int place, Move* list) const {
+  int count = 0;
+  switch (place) {
+    case 0:
+      count = generateMoves<0>(list);
+      orderMoves<0>(list, count, nullptr, 0);
+      break;
+    case 1:
+      count = generateMoves<1>(list);
+      orderMoves<1>(list, count, nullptr, 0);
+      break;
+    case 2:
+      count = generateMoves<2>(list);
+      orderMoves<2>(list, count, nullptr, 0);
+      break;
+    default:
+      count = generateMoves<3>(list);
+      orderMoves<3>(list, count, nullptr, 0);
+      break;
+  }
+  return count;
 }
 
 }  // namespace engine

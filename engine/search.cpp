@@ -180,8 +180,8 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   }
 
   Move* list = moves[depth];
-  const int count = generateMoves(kPlace, list);
-  if (count > 1) orderMoves(kPlace, list, count, hints, hintCount);
+  const int count = generateMoves<kPlace>(list);
+  if (count > 1) orderMoves<kPlace>(list, count, hints, hintCount);
   const bool northSouthToMove = isNorthSouth(player);
   DecidingRanks all, child;
   all.clear();

@@ -112,9 +112,14 @@ struct Solver::Impl {
   int topTrumpTricks(int player, int needed, DecidingRanks* ranks) const;
   void tableKey(TableKey* key) const;
 
-  int generateMoves(int place, Move* out) const;
+  // The moves of the player at place kPlace in the trick.
+  template <int kPlace>
+  int generateMoves(Move* out) const;
   // hints: cards to try first, in this order (the table's best cards).
-  void orderMoves(int place, Move* list, int count, const Card* hints, int hintCount) const;
+  template <int kPlace>
+  void orderMoves(Move* list, int count, const Card* hints, int hintCount) const;
+  // Both, for a place known only at run time; returns the count.
+  int orderedMovesAt(int place, Move* list) const;
 
   bool checkStop();
   int tricksLeft() const;

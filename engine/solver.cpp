@@ -121,8 +121,7 @@ Figures Solver::figures(const int cards[52], int strain, int mover) {
   f.ew = total - ns;
 
   Move list[13];
-  const int count = s.generateMoves(place, list);
-  s.orderMoves(place, list, count, nullptr, 0);
+  const int count = s.orderedMovesAt(place, list);
   for (int i = 0; i < count && !s.stopped; i++) {
     const Move m = list[i];
     // The mover's side takes value tricks with this card; find it from the
