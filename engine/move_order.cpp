@@ -143,6 +143,66 @@ void Solver::Impl::orderMoves(Move* list, int count, const Card* hints, int hint
   }
 }
 
+namespace {
+
+// The top of the run of touching cards (as the generator makes them) that
+// holds card `rank` of holding `mine`; elsewhere: the suit's other cards in
+// play at the trick start.
+inline int runTopOver(Holding mine, unsigned elsewhere, int rank) {
+  const unsigned above = elsewhere & ~((2u << rank) - 1);
+  const unsigned limit = above ? (1u << __builtin_ctz(above)) - 1 : 0x1FFFu;
+  return highestRank(Holding(mine & limit));
+}
+
+}  // namespace
+
+// The order's rules for the last hand, where no hand plays after it: with
+// partner winning, the lowest card (a discard: the lowest of the suit that
+// scores best, not a trump); else the cheapest card that wins; else the
+// lowest card or the best discard. Ties go to the first suit, as in the
+// generated list.
+Move Solver::Impl::fourthHandFirstMove() const {
+  const Trick& t = tricks[trickIndex];
+  const int player = (t.leader + 3) & 3;
+  const int leadSuit = t.card[0].suit;
+  const Card win = t.card[t.winnerPlace];
+  const bool partnerWinning = t.winnerPlace == 1;
+  const auto move = [&](int s, int rank) {
+    const Holding mine = hand[player][s];
+    const unsigned elsewhere = t.startInPlay[s] & ~unsigned(mine);
+    const int top = runTopOver(mine, elsewhere, rank);
+    return Move{std::int8_t(s), std::int8_t(top), std::int8_t(rank), 0};
+  };
+  // The run that a card heads down to its lowest touching card.
+  const auto lowestRun = [&](int s) { return move(s, __builtin_ctz(hand[player][s])); };
+  const Holding follow = hand[player][leadSuit];
+  if (follow) {
+    if (!partnerWinning && win.suit == leadSuit) {
+      const Holding over = Holding(follow & ~((2u << win.rank) - 1));
+      if (over) return move(leadSuit, __builtin_ctz(over));
+    }
+    return lowestRun(leadSuit);
+  }
+  if (!partnerWinning && trump != kNotrump && hand[player][trump]) {
+    const Holding trumps = hand[player][trump];
+    const Holding over = win.suit == trump ? Holding(trumps & ~((2u << win.rank) - 1)) : trumps;
+    if (over) return move(trump, __builtin_ctz(over));
+  }
+  int bestSuit = -1, bestScore = -1000;
+  for (int s = 0; s < 4; s++) {
+    const Holding mine = hand[player][s];
+    if (!mine) continue;
+    const unsigned elsewhere = t.startInPlay[s] & ~unsigned(mine);
+    int score = 20 - runTopOver(mine, elsewhere, __builtin_ctz(mine)) + countOf(mine);
+    if (partnerWinning && s == trump) score -= 40;
+    if (score > bestScore) {
+      bestScore = score;
+      bestSuit = s;
+    }
+  }
+  return lowestRun(bestSuit);
+}
+
 template int Solver::Impl::generateMoves<0>(Move*) const;
 template int Solver::Impl::generateMoves<1>(Move*) const;
 template int Solver::Impl::generateMoves<2>(Move*) const;

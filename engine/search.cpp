@@ -179,9 +179,6 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     }
   }
 
-  Move* list = moves[depth];
-  const int count = generateMoves<kPlace>(list);
-  if (count > 1) orderMoves<kPlace>(list, count, hints, hintCount);
   const bool northSouthToMove = isNorthSouth(player);
   DecidingRanks all, child;
   all.clear();
@@ -193,37 +190,31 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   // (that card lay below every rank that decided its result), so it is not
   // tried.
   int sameAsTried[4] = {-1, -1, -1, -1};
+  // The last hand's first card is found without listing and ordering every
+  // card: it nearly always decides.
+  Move tried{-1, -1, -1, 0};
+  if constexpr (kPlace == 3) {
+    tried = fourthHandFirstMove();
+    const int v = tryMove<3>(tried, target, &child);
+    if ((v >= target) == northSouthToMove) {
+      *ranks = child;
+      return v;
+    }
+    value = v;
+    all.add(child);
+    const Holding decided = child.suit[int(tried.suit)];
+    const int lowestDecided = decided ? __builtin_ctz(decided) : 13;
+    if (tried.rank < lowestDecided) sameAsTried[int(tried.suit)] = lowestDecided;
+  }
+
+  Move* list = moves[depth];
+  const int count = generateMoves<kPlace>(list);
+  if (count > 1) orderMoves<kPlace>(list, count, hints, hintCount);
   for (int i = 0; i < count; i++) {
     const Move m = list[i];
     if (m.rank < sameAsTried[int(m.suit)]) continue;
-    const int previousWinner = t.winnerPlace;
-    t.card[kPlace] = Card{m.suit, m.rank};
-    if (kPlace == 0)
-      t.winnerPlace = 0;
-    else if (beats(t.card[kPlace], t.card[t.winnerPlace], trump))
-      t.winnerPlace = kPlace;
-    playCard(player, m.suit, m.rank);
-    depth++;
-    int v;
-    if constexpr (kPlace < 3) {
-      v = search<kPlace + 1>(target, &child);
-    } else {
-      const Card win = t.card[t.winnerPlace];
-      const int winner = (t.leader + t.winnerPlace) & 3;
-      trickIndex++;
-      tricks[trickIndex].leader = winner;
-      tricks[trickIndex].winnerPlace = 0;
-      const int won = isNorthSouth(winner) ? 1 : 0;
-      v = search<0>(target - won, &child) + won;
-      trickIndex--;
-      // The winning card decided the trick by rank when another card of its suit was in it.
-      int sameSuit = 0;
-      for (int place = 0; place < 4; place++) sameSuit += t.card[place].suit == win.suit;
-      if (sameSuit > 1) child.suit[int(win.suit)] |= Holding(1u << win.rank);
-    }
-    depth--;
-    unplayCard(player, m.suit, m.rank);
-    t.winnerPlace = previousWinner;
+    if (kPlace == 3 && m.suit == tried.suit && m.rank == tried.rank) continue;
+    const int v = tryMove<kPlace>(m, target, &child);
     if ((v >= target) == northSouthToMove) {
       value = v;
       *ranks = child;
@@ -278,6 +269,41 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     }
   }
   return value;
+}
+
+template <int kPlace>
+int Solver::Impl::tryMove(Move m, int target, DecidingRanks* child) {
+  Trick& t = tricks[trickIndex];
+  const int player = (t.leader + kPlace) & 3;
+  const int previousWinner = t.winnerPlace;
+  t.card[kPlace] = Card{m.suit, m.rank};
+  if (kPlace == 0)
+    t.winnerPlace = 0;
+  else if (beats(t.card[kPlace], t.card[t.winnerPlace], trump))
+    t.winnerPlace = kPlace;
+  playCard(player, m.suit, m.rank);
+  depth++;
+  int v;
+  if constexpr (kPlace < 3) {
+    v = search<kPlace + 1>(target, child);
+  } else {
+    const Card win = t.card[t.winnerPlace];
+    const int winner = (t.leader + t.winnerPlace) & 3;
+    trickIndex++;
+    tricks[trickIndex].leader = winner;
+    tricks[trickIndex].winnerPlace = 0;
+    const int won = isNorthSouth(winner) ? 1 : 0;
+    v = search<0>(target - won, child) + won;
+    trickIndex--;
+    // The winning card decided the trick by rank when another card of its suit was in it.
+    int sameSuit = 0;
+    for (int place = 0; place < 4; place++) sameSuit += t.card[place].suit == win.suit;
+    if (sameSuit > 1) child->suit[int(win.suit)] |= Holding(1u << win.rank);
+  }
+  depth--;
+  unplayCard(player, m.suit, m.rank);
+  t.winnerPlace = previousWinner;
+  return v;
 }
 
 int Solver::Impl::searchAt(int place, int target, DecidingRanks* ranks) {

@@ -103,6 +103,9 @@ struct Solver::Impl {
   template <int kPlace>
   int search(int target, DecidingRanks* ranks);
   int searchAt(int place, int target, DecidingRanks* ranks);
+  // Plays m for the player at place kPlace, searches on and takes it back.
+  template <int kPlace>
+  int tryMove(Move m, int target, DecidingRanks* child);
 
   int lastTrick(DecidingRanks* ranks);
   int quickTricks(int leader, int needed, DecidingRanks* ranks) const;
@@ -118,6 +121,8 @@ struct Solver::Impl {
   // hints: cards to try first, in this order (the table's best cards).
   template <int kPlace>
   void orderMoves(Move* list, int count, const Card* hints, int hintCount) const;
+  // The card the move order puts first for the last hand to play.
+  Move fourthHandFirstMove() const;
   // Both, for a place known only at run time; returns the count.
   int orderedMovesAt(int place, Move* list) const;
 
