@@ -61,6 +61,15 @@ void keepRichest(Cash* cash, int n, int counted, int needed, DecidingRanks* rank
 
 int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) const {
   const int partner = leader ^ 2;
+  // The side cashes at most its cards of the suits it heads: often too few
+  // to be worth counting.
+  int most = 0;
+  for (int s = 0; s < 4; s++) {
+    if (!inPlay[s]) continue;
+    const int top = int(owners[s] >> 24 & 3);
+    if (top == leader || top == partner) most += countOf(hand[top][s]);
+  }
+  if (most < needed) return most;
   const bool suitContract = trump != kNotrump;
   // A partner holding nothing but trumps must ruff our winners and would take
   // the lead away: then only trumps are counted.

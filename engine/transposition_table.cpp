@@ -173,6 +173,8 @@ namespace {
 class Hints {
  public:
   void offer(std::uint8_t card, int agreement) {
+    // Most offers come from entries that agree less than every hint kept.
+    if (count_ == TableHit::kHints && agreement <= agreement_[TableHit::kHints - 1]) return;
     int i = 0;
     while (i < count_ && card_[i] != card) i++;
     if (i == count_) {
@@ -212,6 +214,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   hit->generation = generation_;
   hit->setSlot = -1;
   hit->layout = layout_;
+  hit->splitSuit = splitSuitOf(key.lengths);
   if (!memory_) return false;
   Set* set = findSet(key.lengths, tagOf(key));
   // An empty slot may go to another key before the store; a set keeps its slot.
@@ -222,7 +225,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   // give better hints than the move order's rules, and matching ones better
   // still.
   Hints hints;
-  const int lists[2] = {ownerList(key.owners[splitSuitOf(key.lengths)]), 0};
+  const int lists[2] = {ownerList(key.owners[hit->splitSuit]), 0};
   for (int list : lists) {
     for (std::int32_t b = set->head[list]; b >= 0; b = blocks_[b].next) {
       Block& block = blocks_[b];
@@ -260,7 +263,7 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
   if (!memory_) return;
   std::uint32_t owners[4];
   for (int s = 0; s < 4; s++) owners[s] = entryOwners(key.owners[s], topCards[s]);
-  const int splitSuit = splitSuitOf(key.lengths);
+  const int splitSuit = probed.splitSuit;
   const int list = topCards[splitSuit] > 0 ? ownerList(key.owners[splitSuit]) : 0;
   const bool probeValid = probed.generation == generation_;
   Set* set = probeValid && probed.setSlot >= 0 && probed.layout == layout_

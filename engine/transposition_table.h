@@ -41,6 +41,7 @@ struct TableHit {
   // matched without deciding (a store of the same owners updates one).
   std::int64_t setSlot;
   std::uint32_t layout;  // the set array's layout the slot belongs to
+  int splitSuit;         // the suit whose top card's owner picks the list
   void* matched[2];
   int matchedCount;
   std::uint32_t generation;
