@@ -32,28 +32,74 @@ int Solver::Impl::generateMoves(Move* out) const {
   return count;
 }
 
+inline void Solver::Impl::scoreLeads(Move* list, int count, const Card* hints,
+                                     int hintCount) const {
+  const Trick& t = tricks[trickIndex];
+  const int player = t.leader, partner = player ^ 2;
+  const int cardsEach = tricksLeft();
+  // What a lead is worth apart from its rank, once per suit: the fewer cards
+  // the opponents can answer with, the smaller the tree that proves or
+  // refutes it (a void opponent may play anything), and their ruffs make it
+  // worse.
+  int suitScore[4] = {0, 0, 0, 0};
+  for (int s = 0; s < 4; s++) {
+    if (!hand[player][s]) continue;
+    int score = 0;
+    for (int o : {player ^ 1, player ^ 3}) {
+      score -= 20 * (hand[o][s] ? countOf(hand[o][s]) : cardsEach);
+      if (trump != kNotrump && s != trump && !hand[o][s] && hand[o][trump]) score -= 30;
+    }
+    suitScore[s] = score;
+  }
+  // Leads that cut elsewhere after a failed first try break near-ties.
+  std::uint64_t history[13], mostHistory = 1;
+  for (int i = 0; i < count; i++) {
+    const int s = list[i].suit;
+    history[i] = leadHistory[player][s][countOf(Holding(inPlay[s] >> list[i].rank))];
+    mostHistory = std::max(mostHistory, history[i]);
+  }
+  for (int i = 0; i < count; i++) {
+    Move& m = list[i];
+    const int s = m.suit, r = m.rank;
+    const int top = highestRank(inPlay[s]);
+    int score = suitScore[s];
+    for (int h = 0; h < hintCount; h++)
+      if (s == hints[h].suit && r == hints[h].rank) score += 4000 - 1000 * h;
+    if (history[i]) score += int(15 * history[i] / mostHistory);
+    if (r == top) {
+      score += s == trump ? 45 : 60;  // cash a winner; a top trump is sure anyway
+    } else if (hand[partner][s] >> top & 1) {
+      score += 60 - r;  // low towards partner's winner
+    } else if (hand[player][s] >> top & 1) {
+      score += 40 - r;  // low from our own winner
+    } else {
+      score += 10 - r;
+    }
+    m.score = std::int16_t(score);
+  }
+}
+
 template <int kPlace>
-void Solver::Impl::orderMoves(Move* list, int count, const Card* hints, int hintCount) const {
+inline void Solver::Impl::scoreFollows(Move* list, int count) const {
   constexpr int place = kPlace;
   const Trick& t = tricks[trickIndex];
   const int player = (t.leader + place) & 3;
   const int partner = player ^ 2;
-  // For the followers: the best the opponents still to play can do in the
-  // led suit (highest card following) and with trumps (highest ruffing trump).
+  // The best the opponents still to play can do in the led suit (highest
+  // card following) and with trumps (highest ruffing trump).
   const int leadSuit = t.card[0].suit;
   int laterFollow = -1, laterRuff = -1;
-  if (place > 0)
-    for (int later = place + 1; later < 4; later += 2) {
-      const int q = (t.leader + later) & 3;
-      if (hand[q][leadSuit]) {
-        laterFollow = std::max(laterFollow, highestRank(hand[q][leadSuit]));
-      } else if (trump != kNotrump && hand[q][trump]) {
-        laterRuff = std::max(laterRuff, highestRank(hand[q][trump]));
-      }
+  for (int later = place + 1; later < 4; later += 2) {
+    const int q = (t.leader + later) & 3;
+    if (hand[q][leadSuit]) {
+      laterFollow = std::max(laterFollow, highestRank(hand[q][leadSuit]));
+    } else if (trump != kNotrump && hand[q][trump]) {
+      laterRuff = std::max(laterRuff, highestRank(hand[q][trump]));
     }
+  }
   // Is partner's card winning the trick, as far as the followers' choice goes?
   const Card win = t.card[t.winnerPlace];
-  bool partnerWinning = place > 0 && (place - t.winnerPlace) == 2;
+  bool partnerWinning = (place - t.winnerPlace) == 2;
   if (place == 2 && partnerWinning) {
     // Partner's card that the fourth hand can beat is no winner yet.
     const bool beatable =
@@ -69,68 +115,39 @@ void Solver::Impl::orderMoves(Move* list, int count, const Card* hints, int hint
     if (!thirdRuffs && highestRank(hand[partner][leadSuit]) > std::max(thirdTop, int(win.rank)))
       partnerWinning = true;
   }
-  const int cardsEach = place == 0 ? tricksLeft() : 0;
-  // Leads that cut elsewhere after a failed first try break near-ties.
-  std::uint64_t history[13], mostHistory = 1;
-  if (place == 0)
-    for (int i = 0; i < count; i++) {
-      const int s = list[i].suit;
-      history[i] = leadHistory[player][s][countOf(Holding(inPlay[s] >> list[i].rank))];
-      mostHistory = std::max(mostHistory, history[i]);
-    }
   for (int i = 0; i < count; i++) {
     Move& m = list[i];
     const int s = m.suit, r = m.rank;
-    int score = 0;
-    if (place == 0) {
-      const int top = highestRank(inPlay[s]);
-      for (int h = 0; h < hintCount; h++)
-        if (s == hints[h].suit && r == hints[h].rank) score += 4000 - 1000 * h;
-      score += int(15 * history[i] / mostHistory);
-      if (r == top) {
-        score += s == trump ? 45 : 60;  // cash a winner; a top trump is sure anyway
-      } else if (hand[partner][s] >> top & 1) {
-        score += 60 - r;  // low towards partner's winner
-      } else if (hand[player][s] >> top & 1) {
-        score += 40 - r;  // low from our own winner
-      } else {
-        score += 10 - r;
-      }
-      // The fewer cards the opponents can answer with, the smaller the tree
-      // that proves or refutes the lead; a void opponent may play anything.
-      int choices = 0;
-      for (int o : {player ^ 1, player ^ 3})
-        choices += hand[o][s] ? countOf(hand[o][s]) : cardsEach;
-      score -= 20 * choices;
-      if (trump != kNotrump && s != trump) {
-        // The opponents' ruffs make a lead worse.
-        for (int o : {player ^ 1, player ^ 3})
-          if (!hand[o][s] && hand[o][trump]) score -= 30;
-      }
+    const bool winsNow = s == win.suit ? r > win.rank : s == trump;
+    const bool following = s == leadSuit;
+    // Can the opponents still to come beat this card?
+    bool beatenLater = false;
+    if (s == leadSuit)
+      beatenLater = r < laterFollow || laterRuff >= 0;
+    else if (s == trump)
+      beatenLater = r < laterRuff;
+    int score;
+    if (partnerWinning) {
+      score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
+      if (s == trump && !following) score -= 40;  // do not ruff partner's winner
+    } else if (winsNow) {
+      score = 100 - r;  // win as cheaply as possible, even second hand
+      // A winner that a later hand beats is worth less, but still more than a
+      // card that does not try.
+      if (beatenLater) score -= 25;
     } else {
-      const Card c{std::int8_t(s), std::int8_t(r)};
-      const bool winsNow = c.suit == win.suit ? c.rank > win.rank : c.suit == trump;
-      const bool following = s == leadSuit;
-      // Can the opponents still to come beat this card?
-      bool beatenLater = false;
-      if (c.suit == leadSuit)
-        beatenLater = c.rank < laterFollow || laterRuff >= 0;
-      else if (c.suit == trump)
-        beatenLater = c.rank < laterRuff;
-      if (partnerWinning) {
-        score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
-        if (s == trump && !following) score -= 40;  // do not ruff partner's winner
-      } else if (winsNow) {
-        score = 100 - r;  // win as cheaply as possible, even second hand
-        // A winner that a later hand beats is worth less, but still more than a
-        // card that does not try.
-        if (beatenLater) score -= 25;
-      } else {
-        score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
-      }
+      score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
     }
     m.score = std::int16_t(score);
   }
+}
+
+template <int kPlace>
+void Solver::Impl::orderMoves(Move* list, int count, const Card* hints, int hintCount) const {
+  if constexpr (kPlace == 0)
+    scoreLeads(list, count, hints, hintCount);
+  else
+    scoreFollows<kPlace>(list, count);
   // Insertion sort, best first: lists are short.
   for (int i = 1; i < count; i++) {
     const Move m = list[i];

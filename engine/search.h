@@ -121,6 +121,10 @@ struct Solver::Impl {
   // hints: cards to try first, in this order (the table's best cards).
   template <int kPlace>
   void orderMoves(Move* list, int count, const Card* hints, int hintCount) const;
+  // The order's scores: for the leader (hints first) and for a follower.
+  void scoreLeads(Move* list, int count, const Card* hints, int hintCount) const;
+  template <int kPlace>
+  void scoreFollows(Move* list, int count) const;
   // The card the move order puts first for the last hand to play.
   Move fourthHandFirstMove() const;
   // Both, for a place known only at run time; returns the count.
