@@ -179,6 +179,15 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     }
   }
 
+  if constexpr (kPlace == 1) {
+    // A side that needs every trick loses this one when the second or the
+    // fourth hand is sure to win it.
+    const int left = tricksLeft() + 1;
+    const bool leaderNorthSouth = isNorthSouth(t.leader);
+    if ((leaderNorthSouth ? target : left - target + 1) == left && opponentsWinTheTrick(ranks))
+      return leaderNorthSouth ? target - 1 : target;
+  }
+
   const bool northSouthToMove = isNorthSouth(player);
   DecidingRanks all, child;
   all.clear();
@@ -304,6 +313,33 @@ int Solver::Impl::tryMove(Move m, int target, DecidingRanks* child) {
   unplayCard(player, m.suit, m.rank);
   t.winnerPlace = previousWinner;
   return v;
+}
+
+bool Solver::Impl::opponentsWinTheTrick(DecidingRanks* ranks) const {
+  const Trick& t = tricks[trickIndex];
+  const int suit = t.card[0].suit;
+  const int second = (t.leader + 1) & 3, third = t.leader ^ 2, fourth = (t.leader + 3) & 3;
+  const Holding follows = hand[second][suit] | hand[fourth][suit];
+  const bool thirdFollows = hand[third][suit] != 0;
+  const bool thirdRuffs = trump != kNotrump && suit != trump && !thirdFollows && hand[third][trump];
+  // Their highest card of the suit beats the lead and all third hand holds.
+  if (follows && !thirdRuffs) {
+    const int top = highestRank(follows);
+    if (top > t.card[0].rank && (!thirdFollows || top > highestRank(hand[third][suit]))) {
+      ranks->clear();
+      ranks->suit[suit] = Holding(1u << top);
+      return true;
+    }
+  }
+  // Or one of them ruffs while third hand has to follow.
+  if (trump != kNotrump && suit != trump && thirdFollows) {
+    for (int o : {second, fourth})
+      if (!hand[o][suit] && hand[o][trump]) {
+        ranks->clear();
+        return true;
+      }
+  }
+  return false;
 }
 
 int Solver::Impl::searchAt(int place, int target, DecidingRanks* ranks) {

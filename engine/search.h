@@ -108,6 +108,9 @@ struct Solver::Impl {
   int tryMove(Move m, int target, DecidingRanks* child);
 
   int lastTrick(DecidingRanks* ranks);
+  // Second hand to play: is his side sure to win the trick? ranks receives
+  // the card that does it.
+  bool opponentsWinTheTrick(DecidingRanks* ranks) const;
   int quickTricks(int leader, int needed, DecidingRanks* ranks) const;
   // The cut-offs count tricks for a side; ranks receives the cards that
   // decide the first needed of them.

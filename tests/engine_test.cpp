@@ -124,6 +124,42 @@ TEST(EngineEndings, SideThatMustLeadIntoTheOpponentsTopCards) {
   }
 }
 
+// Figures decide every lead at the target of all the tricks: leads where the
+// second or the fourth hand is sure to win the trick (top card, or a ruff
+// while third hand follows) and leads where third hand's ruff or top card
+// keeps the side in the game.
+TEST(EngineEndings, SideNeedingEveryTrickAgainstASureWinnerBehind) {
+  struct Case {
+    const char* hands[4];  // N, E, S, W
+    int trump, mover;
+  };
+  const Case cases[] = {
+      // notrump: East's heart ace, West's heart ace over South's king
+      {{"AK.2..", "Q.A.2.", "J.K.A.", "3.3.3."}, 4, 0},
+      {{"AK.2..", "Q.3.2.", "J.K.A.", "3.A.3."}, 4, 0},
+      // hearts trumps: South ruffs East's diamond ace; East ruffs a club
+      {{"A..2.K", "2..A.2", "K.A..A", "3..3.3"}, 1, 0},
+      {{"A...KQ", "2.2.2.", "K...AJ", "3..3.3"}, 1, 0},
+      // East-West on lead
+      {{"3.3.3.", "AK.2..", "Q.A.2.", "J.K.A."}, 4, 1},
+      // the side keeps every trick: the king led over East's jack, South's
+      // ace over East's queen, South overruffing East
+      {{"A.KQ..", "2.J.2.", "K.2.A.", "3.3.3."}, 4, 0},
+      {{"AK.2..", "Q.Q.2.", "J.A.A.", "3.3.3."}, 4, 0},
+      {{"A...KQ", "2.2.2.", "K.A.A.", "3..3.3"}, 1, 0},
+  };
+  engine::Solver solver(std::size_t(1) << 20);
+  for (const Case& c : cases) {
+    int cards[52] = {};
+    for (int p = 0; p < 4; p++) place(cards, p + 1, c.hands[p]);
+    SCOPED_TRACE(deals::requestBody(cards, c.trump, c.mover));
+    const reference::Result expected = reference::solve(cards, c.trump, c.mover);
+    const engine::Figures f = solver.figures(cards, c.trump, c.mover);
+    EXPECT_EQ(figureText(f), figureText(expected.cardValue.data()));
+    EXPECT_EQ(solver.tricks(cards, c.trump, c.mover), expected.tricks);
+  }
+}
+
 // One engine reused across strains and sizes keeps its table while the
 // positions are of one deal (and forgets it for another deal): answers must
 // not depend on what it solved before. Solve a sequence twice, in two orders,
