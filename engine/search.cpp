@@ -184,8 +184,14 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     // fourth hand is sure to win it.
     const int left = tricksLeft() + 1;
     const bool leaderNorthSouth = isNorthSouth(t.leader);
-    if ((leaderNorthSouth ? target : left - target + 1) == left && opponentsWinTheTrick(ranks))
+    const int opponentsNeed = left + 1 - (leaderNorthSouth ? target : left - target + 1);
+    DecidingRanks sure;
+    int winner = -1;
+    if (opponentsNeed <= 2 && opponentsWinTheTrick(&sure, &winner) &&
+        (opponentsNeed == 1 || opponentsTakeAnother(winner, &sure))) {
+      *ranks = sure;
       return leaderNorthSouth ? target - 1 : target;
+    }
   }
 
   const bool northSouthToMove = isNorthSouth(player);
@@ -315,7 +321,7 @@ int Solver::Impl::tryMove(Move m, int target, DecidingRanks* child) {
   return v;
 }
 
-bool Solver::Impl::opponentsWinTheTrick(DecidingRanks* ranks) const {
+bool Solver::Impl::opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const {
   const Trick& t = tricks[trickIndex];
   const int suit = t.card[0].suit;
   const int second = (t.leader + 1) & 3, third = t.leader ^ 2, fourth = (t.leader + 3) & 3;
@@ -328,6 +334,7 @@ bool Solver::Impl::opponentsWinTheTrick(DecidingRanks* ranks) const {
     if (top > t.card[0].rank && (!thirdFollows || top > highestRank(hand[third][suit]))) {
       ranks->clear();
       ranks->suit[suit] = Holding(1u << top);
+      *winner = hand[second][suit] >> top & 1 ? second : fourth;
       return true;
     }
   }
@@ -338,6 +345,33 @@ bool Solver::Impl::opponentsWinTheTrick(DecidingRanks* ranks) const {
         ranks->clear();
         return true;
       }
+  }
+  return false;
+}
+
+bool Solver::Impl::opponentsTakeAnother(int winner, DecidingRanks* ranks) const {
+  if (winner < 0) return false;
+  const Trick& t = tricks[trickIndex];
+  const int suit = t.card[0].suit, leader = t.leader;
+  // Their top trump takes a trick some time (this one is won in another suit,
+  // and its holder has another card to play to it).
+  if (trump != kNotrump && suit != trump && inPlay[trump]) {
+    const int top = highestRank(inPlay[trump]);
+    if ((hand[leader ^ 1][trump] | hand[leader ^ 3][trump]) >> top & 1) {
+      ranks->suit[trump] |= Holding(1u << top);
+      return true;
+    }
+  }
+  // Or the winner leads the top card of another suit, which nobody ruffs.
+  if (trump == kNotrump || !(hand[leader][trump] | hand[leader ^ 2][trump])) {
+    for (int s = 0; s < 4; s++) {
+      if (s == suit || !hand[winner][s]) continue;
+      const int top = highestRank(inPlay[s]);
+      if (hand[winner][s] >> top & 1) {
+        ranks->suit[s] |= Holding(1u << top);
+        return true;
+      }
+    }
   }
   return false;
 }

@@ -109,8 +109,11 @@ struct Solver::Impl {
 
   int lastTrick(DecidingRanks* ranks);
   // Second hand to play: is his side sure to win the trick? ranks receives
-  // the card that does it.
-  bool opponentsWinTheTrick(DecidingRanks* ranks) const;
+  // the card that does it, winner the hand that wins with its top card (else
+  // -1: a ruff).
+  bool opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const;
+  // And a trick more after it, from the winner's lead or their top trump?
+  bool opponentsTakeAnother(int winner, DecidingRanks* ranks) const;
   int quickTricks(int leader, int needed, DecidingRanks* ranks) const;
   // The cut-offs count tricks for a side; ranks receives the cards that
   // decide the first needed of them.

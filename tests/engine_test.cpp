@@ -124,11 +124,11 @@ TEST(EngineEndings, SideThatMustLeadIntoTheOpponentsTopCards) {
   }
 }
 
-// Figures decide every lead at the target of all the tricks: leads where the
-// second or the fourth hand is sure to win the trick (top card, or a ruff
-// while third hand follows) and leads where third hand's ruff or top card
-// keeps the side in the game.
-TEST(EngineEndings, SideNeedingEveryTrickAgainstASureWinnerBehind) {
+// Figures decide every lead at the targets of all the tricks and of all but
+// one: leads where the second or the fourth hand is sure to win the trick (top
+// card, or a ruff while third hand follows), and a trick more after it, and
+// leads where third hand's ruff or top card keeps the side in the game.
+TEST(EngineEndings, OpponentsSureOfThisTrickAndOneMore) {
   struct Case {
     const char* hands[4];  // N, E, S, W
     int trump, mover;
@@ -147,6 +147,15 @@ TEST(EngineEndings, SideNeedingEveryTrickAgainstASureWinnerBehind) {
       {{"A.KQ..", "2.J.2.", "K.2.A.", "3.3.3."}, 4, 0},
       {{"AK.2..", "Q.Q.2.", "J.A.A.", "3.3.3."}, 4, 0},
       {{"A...KQ", "2.2.2.", "K.A.A.", "3..3.3"}, 1, 0},
+      // a trick more for East-West: East's diamond ace, West's top trump; not
+      // East's diamond ace when North can ruff it
+      {{"AK.2..", "Q.A.A.", "J.K.2.", "3.3.3."}, 4, 0},
+      {{"K.2.A.", "2.A.2.", "Q.K.K.", "A.3.3."}, 0, 0},
+      {{"AK.2..", "2.A.A.", ".K.2.2", "3.3.3."}, 0, 0},
+      // nor when West wins and East's ace has no way in; nor the trump that
+      // wins this trick counted again
+      {{"AK.2..", "2.3.A.", "QJ...2", "43.A.."}, 4, 0},
+      {{"2.A.A.", "A.2.2.", "K.K.K.", "3.3.3."}, 0, 0},
   };
   engine::Solver solver(std::size_t(1) << 20);
   for (const Case& c : cases) {
