@@ -158,16 +158,17 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     const int opponentsNeed = left + 1 - needed;
     const int sideWins = isNorthSouth(player) ? target : target - 1;
     const int opponentsWin = isNorthSouth(player) ? target - 1 : target;
-    // Quick tricks: can the side on lead cash enough at once?
+    // The side on lead's top trumps: each takes a trick some time. First,
+    // as they decide by fewer cards than the quick tricks (and cost less).
     DecidingRanks quick;
     quick.clear();
-    if (quickTricks(player, needed, &quick) >= needed) {
+    if (trump != kNotrump && topTrumpTricks(player, needed, &quick) >= needed) {
       *ranks = quick;
       return sideWins;
     }
-    // The side on lead's top trumps: each takes a trick some time.
+    // Quick tricks: can the side on lead cash enough at once?
     quick.clear();
-    if (trump != kNotrump && topTrumpTricks(player, needed, &quick) >= needed) {
+    if (quickTricks(player, needed, &quick) >= needed) {
       *ranks = quick;
       return sideWins;
     }
