@@ -6,17 +6,19 @@ namespace engine {
 
 namespace {
 
+// The cards of holding mine above every other card of the suit in play.
+inline Holding aboveOthers(Holding mine, Holding inPlay) {
+  const Holding others = Holding(inPlay & ~mine);
+  return others ? Holding(mine & ~((2u << highestRank(others)) - 1)) : mine;
+}
+
 // The tricks player can cash in suit s with his cards from the top down,
 // the opponents following or, without trumps, discarding; winners receives
 // the cards that do it.
 int cashable(const Solver::Impl& p, int player, int s, Holding* winners) {
   const int partner = player ^ 2, left = player ^ 1, right = player ^ 3;
   const Holding mine = p.hand[player][s];
-  Holding rest = p.inPlay[s], top = 0;
-  while (rest && (mine >> highestRank(rest) & 1)) {
-    top |= Holding(1u << highestRank(rest));
-    rest &= Holding(~(1u << highestRank(rest)));
-  }
+  const Holding top = aboveOthers(mine, p.inPlay[s]);
   *winners = top;
   const int topCount = countOf(top);
   if (topCount == 0) return 0;
@@ -144,12 +146,8 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
 // them may fall together, unless they are in one hand. Only the run down to
 // the needed-th trump of the hand with more decides.
 int Solver::Impl::topTrumpTricks(int player, int needed, DecidingRanks* ranks) const {
-  Holding rest = inPlay[trump], run = 0;
   const Holding side = hand[player][trump] | hand[player ^ 2][trump];
-  while (rest && (side >> highestRank(rest) & 1)) {
-    run |= Holding(1u << highestRank(rest));
-    rest &= Holding(~(1u << highestRank(rest)));
-  }
+  const Holding run = aboveOthers(side, inPlay[trump]);
   if (!run) return 0;
   const Holding mine = run & hand[player][trump], partners = run & hand[player ^ 2][trump];
   const Holding more = countOf(mine) >= countOf(partners) ? mine : partners;
