@@ -363,16 +363,24 @@ bool Solver::Impl::opponentsTakeAnother(int winner, DecidingRanks* ranks) const 
       return true;
     }
   }
-  // Or the winner leads the top card of another suit, which nobody ruffs.
-  if (trump == kNotrump || !(hand[leader][trump] | hand[leader ^ 2][trump])) {
-    for (int s = 0; s < 4; s++) {
-      if (s == suit || !hand[winner][s]) continue;
-      const int top = highestRank(inPlay[s]);
-      if (hand[winner][s] >> top & 1) {
-        ranks->suit[s] |= Holding(1u << top);
-        return true;
-      }
+  // Or the winner leads a top card next, of another suit or his second one
+  // of this suit, where neither the leader nor third hand (who plays a card
+  // of this suit now) can be out and ruff.
+  const int third = leader ^ 2;
+  const bool leaderTrumps = trump != kNotrump && hand[leader][trump];
+  const bool thirdTrumps = trump != kNotrump && hand[third][trump];
+  for (int s = 0; s < 4; s++) {
+    if (!hand[winner][s]) continue;
+    const Holding others = Holding(inPlay[s] & ~hand[winner][s]);
+    const Holding above =
+        others ? Holding(hand[winner][s] & ~((2u << highestRank(others)) - 1)) : hand[winner][s];
+    if (countOf(above) < (s == suit ? 2 : 1)) continue;
+    if (s != trump) {
+      if (leaderTrumps && !hand[leader][s]) continue;
+      if (thirdTrumps && countOf(hand[third][s]) <= (s == suit ? 1 : 0)) continue;
     }
+    ranks->suit[s] |= topCards(above, s == suit ? 2 : 1);
+    return true;
   }
   return false;
 }

@@ -156,6 +156,14 @@ TEST(EngineEndings, OpponentsSureOfThisTrickAndOneMore) {
       // wins this trick counted again
       {{"AK.2..", "2.3.A.", "QJ...2", "43.A.."}, 4, 0},
       {{"2.A.A.", "A.2.2.", "K.K.K.", "3.3.3."}, 0, 0},
+      // East's second top heart; his diamond ace that North must follow; not
+      // when North or South, out of diamonds (or of hearts after this trick),
+      // can ruff
+      {{"AK.2..", ".AK.2.", "QJ..A.", "3.3.3."}, 4, 0},
+      {{"A.2.K.", ".A.A.2", "K.K.2.", "3.3.3."}, 0, 0},
+      {{"A.2..K", ".A.A.2", "K.K.2.", "3.3.3."}, 0, 0},
+      {{".2..KQ", ".A.A.2", "KQ.K..", "3..32."}, 0, 0},
+      {{".2.KQ.", ".AK.2.", "AK.3..", "32..3."}, 0, 0},
   };
   engine::Solver solver(std::size_t(1) << 20);
   for (const Case& c : cases) {
