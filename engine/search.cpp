@@ -374,12 +374,20 @@ bool Solver::Impl::opponentsTakeAnother(int winner, DecidingRanks* ranks) const 
     const Holding others = Holding(inPlay[s] & ~hand[winner][s]);
     const Holding above =
         others ? Holding(hand[winner][s] & ~((2u << highestRank(others)) - 1)) : hand[winner][s];
-    if (countOf(above) < (s == suit ? 2 : 1)) continue;
+    Holding cash = 0;
+    if (countOf(above) >= (s == suit ? 2 : 1)) {
+      cash = topCards(above, s == suit ? 2 : 1);
+    } else if (s != suit && hand[winner ^ 2][s] >> highestRank(inPlay[s]) & 1) {
+      // A small card to partner's top card.
+      cash = Holding(1u << highestRank(inPlay[s]));
+    } else {
+      continue;
+    }
     if (s != trump) {
       if (leaderTrumps && !hand[leader][s]) continue;
       if (thirdTrumps && countOf(hand[third][s]) <= (s == suit ? 1 : 0)) continue;
     }
-    ranks->suit[s] |= topCards(above, s == suit ? 2 : 1);
+    ranks->suit[s] |= cash;
     return true;
   }
   return false;

@@ -164,6 +164,9 @@ TEST(EngineEndings, OpponentsSureOfThisTrickAndOneMore) {
       {{"A.2..K", ".A.A.2", "K.K.2.", "3.3.3."}, 0, 0},
       {{".2..KQ", ".A.A.2", "KQ.K..", "3..32."}, 0, 0},
       {{".2.KQ.", ".AK.2.", "AK.3..", "32..3."}, 0, 0},
+      // East crosses to West's diamond ace; not without a diamond
+      {{"AK.2..", "2.A.2.", "QJ.K..", "3.3.A."}, 4, 0},
+      {{"AK.2..", "2.A..2", "Q.K..3", "3.3.A."}, 4, 0},
   };
   engine::Solver solver(std::size_t(1) << 20);
   for (const Case& c : cases) {
