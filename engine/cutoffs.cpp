@@ -6,12 +6,6 @@ namespace engine {
 
 namespace {
 
-// The cards of holding mine above every other card of the suit in play.
-inline Holding aboveOthers(Holding mine, Holding inPlay) {
-  const Holding others = Holding(inPlay & ~mine);
-  return others ? Holding(mine & ~((2u << highestRank(others)) - 1)) : mine;
-}
-
 // The tricks player can cash in suit s with his cards from the top down,
 // the opponents following or, without trumps, discarding; winners receives
 // the cards that do it.

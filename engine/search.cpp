@@ -181,15 +181,16 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   }
 
   if constexpr (kPlace == 1) {
-    // A side that needs every trick loses this one when the second or the
-    // fourth hand is sure to win it.
+    // The side on lead fails at once when the second or the fourth hand is
+    // sure to win this trick and, as its opponents need more, sure of the
+    // tricks after it.
     const int left = tricksLeft() + 1;
     const bool leaderNorthSouth = isNorthSouth(t.leader);
     const int opponentsNeed = left + 1 - (leaderNorthSouth ? target : left - target + 1);
     DecidingRanks sure;
     int winner = -1;
-    if (opponentsNeed <= 2 && opponentsWinTheTrick(&sure, &winner) &&
-        (opponentsNeed == 1 || opponentsTakeAnother(winner, &sure))) {
+    if (opponentsWinTheTrick(&sure, &winner) &&
+        (opponentsNeed == 1 || opponentsTakeMore(winner, opponentsNeed - 1, &sure))) {
       *ranks = sure;
       return leaderNorthSouth ? target - 1 : target;
     }
@@ -350,47 +351,68 @@ bool Solver::Impl::opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const
   return false;
 }
 
-bool Solver::Impl::opponentsTakeAnother(int winner, DecidingRanks* ranks) const {
+bool Solver::Impl::opponentsTakeMore(int winner, int extra, DecidingRanks* ranks) const {
   if (winner < 0) return false;
   const Trick& t = tricks[trickIndex];
-  const int suit = t.card[0].suit, leader = t.leader;
-  // Their top trump takes a trick some time (this one is won in another suit,
-  // and its holder has another card to play to it).
+  const int suit = t.card[0].suit, leader = t.leader, third = leader ^ 2;
+  DecidingRanks r = *ranks;
+  int got = 0;
+  // Their top trumps each take a trick some time, counted in the hand that
+  // holds more of them (this trick is won in another suit, and the hand has
+  // other cards to play to it).
   if (trump != kNotrump && suit != trump && inPlay[trump]) {
-    const int top = highestRank(inPlay[trump]);
-    if ((hand[leader ^ 1][trump] | hand[leader ^ 3][trump]) >> top & 1) {
-      ranks->suit[trump] |= Holding(1u << top);
-      return true;
+    const Holding left = hand[leader ^ 1][trump], right = hand[leader ^ 3][trump];
+    const Holding run = aboveOthers(Holding(left | right), inPlay[trump]);
+    if (run) {
+      const Holding more = countOf(Holding(run & left)) >= countOf(Holding(run & right))
+                               ? Holding(run & left)
+                               : Holding(run & right);
+      const Holding counted = topCards(more, extra);
+      got = countOf(counted);
+      r.suit[trump] |= Holding(run & ~((1u << __builtin_ctz(counted)) - 1));
+      if (got >= extra) {
+        *ranks = r;
+        return true;
+      }
     }
   }
-  // Or the winner leads a top card next, of another suit or his second one
-  // of this suit, where neither the leader nor third hand (who plays a card
-  // of this suit now) can be out and ruff.
-  const int third = leader ^ 2;
+  // Or the winner leads top cards next: of other suits, and his others of
+  // this suit, or a small card to partner's top card. Without trumps he
+  // keeps the lead while he cashes; with trumps only one more is counted,
+  // where neither the leader nor third hand (who plays a card of this suit
+  // now) can be out and ruff.
+  const int need = extra - got;
+  if (trump != kNotrump && need > 1) return false;
   const bool leaderTrumps = trump != kNotrump && hand[leader][trump];
   const bool thirdTrumps = trump != kNotrump && hand[third][trump];
-  for (int s = 0; s < 4; s++) {
-    if (!hand[winner][s]) continue;
-    const Holding others = Holding(inPlay[s] & ~hand[winner][s]);
-    const Holding above =
-        others ? Holding(hand[winner][s] & ~((2u << highestRank(others)) - 1)) : hand[winner][s];
-    Holding cash = 0;
-    if (countOf(above) >= (s == suit ? 2 : 1)) {
-      cash = topCards(above, s == suit ? 2 : 1);
-    } else if (s != suit && hand[winner ^ 2][s] >> highestRank(inPlay[s]) & 1) {
-      // A small card to partner's top card.
-      cash = Holding(1u << highestRank(inPlay[s]));
-    } else {
-      continue;
-    }
+  int cashed = 0;
+  for (int s = 0; s < 4 && cashed < need; s++) {
+    if (!hand[winner][s] || (got > 0 && s == trump)) continue;
     if (s != trump) {
       if (leaderTrumps && !hand[leader][s]) continue;
       if (thirdTrumps && countOf(hand[third][s]) <= (s == suit ? 1 : 0)) continue;
     }
-    ranks->suit[s] |= cash;
-    return true;
+    const Holding above = aboveOthers(hand[winner][s], inPlay[s]);
+    const int tops = countOf(above) - (s == suit ? 1 : 0);
+    if (tops <= 0) continue;
+    const int used = std::min(tops, need - cashed);
+    r.suit[s] |= topCards(above, used + (s == suit ? 1 : 0));
+    cashed += used;
   }
-  return false;
+  if (cashed < need) {
+    for (int s = 0; s < 4; s++) {
+      if (s == suit || !hand[winner][s] || (got > 0 && s == trump)) continue;
+      if (!(hand[winner ^ 2][s] >> highestRank(inPlay[s]) & 1)) continue;
+      if (s != trump && ((leaderTrumps && !hand[leader][s]) || (thirdTrumps && !hand[third][s])))
+        continue;
+      r.suit[s] |= Holding(1u << highestRank(inPlay[s]));
+      cashed++;
+      break;
+    }
+  }
+  if (cashed < need) return false;
+  *ranks = r;
+  return true;
 }
 
 int Solver::Impl::searchAt(int place, int target, DecidingRanks* ranks) {

@@ -23,6 +23,12 @@ inline Holding topCards(Holding h, int n) {
   return h;
 }
 
+// The cards of holding mine above every other card of the suit in play.
+inline Holding aboveOthers(Holding mine, Holding inPlay) {
+  const Holding others = Holding(inPlay & ~mine);
+  return others ? Holding(mine & ~((2u << highestRank(others)) - 1)) : mine;
+}
+
 // The bit offset of a card's owner in its suit's owners word: two bits a
 // card, the top card at bits 24-25.
 inline int ownerShift(Holding inPlay, int rank) {
@@ -112,8 +118,9 @@ struct Solver::Impl {
   // the card that does it, winner the hand that wins with its top card (else
   // -1: a ruff).
   bool opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const;
-  // And a trick more after it, from the winner's lead or their top trump?
-  bool opponentsTakeAnother(int winner, DecidingRanks* ranks) const;
+  // And extra (1 or 2) tricks more after it, from their top trumps or the
+  // winner's lead? ranks receives the cards that do it.
+  bool opponentsTakeMore(int winner, int extra, DecidingRanks* ranks) const;
   int quickTricks(int leader, int needed, DecidingRanks* ranks) const;
   // The cut-offs count tricks for a side; ranks receives the cards that
   // decide the first needed of them.

@@ -124,10 +124,10 @@ TEST(EngineEndings, SideThatMustLeadIntoTheOpponentsTopCards) {
   }
 }
 
-// Figures decide every lead at the targets of all the tricks and of all but
-// one: leads where the second or the fourth hand is sure to win the trick (top
-// card, or a ruff while third hand follows), and a trick more after it, and
-// leads where third hand's ruff or top card keeps the side in the game.
+// Figures decide every lead at every target down from the best: leads where
+// the second or the fourth hand is sure to win the trick (top card, or a ruff
+// while third hand follows) and tricks more after it, and leads where those
+// tricks are not sure (a ruff, trumps that fall together, third hand's card).
 TEST(EngineEndings, OpponentsSureOfThisTrickAndOneMore) {
   struct Case {
     const char* hands[4];  // N, E, S, W
@@ -167,6 +167,13 @@ TEST(EngineEndings, OpponentsSureOfThisTrickAndOneMore) {
       // East crosses to West's diamond ace; not without a diamond
       {{"AK.2..", "2.A.2.", "QJ.K..", "3.3.A."}, 4, 0},
       {{"AK.2..", "2.A..2", "Q.K..3", "3.3.A."}, 4, 0},
+      // two tricks more: East's aces; East's two top trumps, but not the ace
+      // and king of trumps in two hands, which fall together
+      {{"AKQ.2..", "2.A.A.A", "J.K.K.K", "3.3.3.3"}, 4, 0},
+      {{"QJ.2.A.", "AK.A..2", "3.K.K.K", "4.3.3.3"}, 0, 0},
+      {{"QJ.2.A.", "A.A.2.2", ".K.K.KQ", "K.3.3.3"}, 0, 0},
+      // nor East's diamond ace and king with trumps: the second one is ruffed
+      {{"Q.2.2.A", ".A.AK.2", "K.K.Q.K", ".3.3.43"}, 0, 0},
   };
   engine::Solver solver(std::size_t(1) << 20);
   for (const Case& c : cases) {
