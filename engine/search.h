@@ -115,11 +115,11 @@ struct Solver::Impl {
 
   int lastTrick(DecidingRanks* ranks);
   // Second hand to play: is his side sure to win the trick? ranks receives
-  // the card that does it, winner the hand that wins with its top card (else
-  // -1: a ruff).
+  // the card that does it, winner the hand that wins with its top card of
+  // the suit (left as it is when the trick is won by a ruff).
   bool opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const;
-  // And extra (1 or 2) tricks more after it, from their top trumps or the
-  // winner's lead? ranks receives the cards that do it.
+  // And extra tricks more after it, from their top trumps or the winner's
+  // lead? ranks (the trick's card already in) receives the cards that do it.
   bool opponentsTakeMore(int winner, int extra, DecidingRanks* ranks) const;
   int quickTricks(int leader, int needed, DecidingRanks* ranks) const;
   // The cut-offs count tricks for a side; ranks receives the cards that
