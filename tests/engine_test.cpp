@@ -85,16 +85,31 @@ TEST(EngineEndings, MatchReferenceMinimax) {
       }
 }
 
+// An ending given hand by hand.
+struct HandMadeEnding {
+  const char* hands[4];  // N, E, S, W
+  int trump, mover;
+};
+
+// The engine's result, every card's figure and its trick count against the
+// reference minimax's.
+void expectReferenceAnswers(engine::Solver& solver, const HandMadeEnding& c) {
+  int cards[52] = {};
+  for (int p = 0; p < 4; p++) place(cards, p + 1, c.hands[p]);
+  SCOPED_TRACE(deals::requestBody(cards, c.trump, c.mover));
+  const reference::Result expected = reference::solve(cards, c.trump, c.mover);
+  const engine::Figures f = solver.figures(cards, c.trump, c.mover);
+  EXPECT_EQ(c.mover % 2 == 0 ? f.ns : f.ew, expected.tricks);
+  EXPECT_EQ(figureText(f), figureText(expected.cardValue.data()));
+  EXPECT_EQ(solver.tricks(cards, c.trump, c.mover), expected.tricks);
+}
+
 // A side that needs every trick but holds more cards of suits whose top card
 // an opponent holds than tricks are left must lead one of them and lose a
 // trick; with a trump of its own it might ruff instead. Hand-made endings on
 // both sides of that rule, against the reference minimax.
 TEST(EngineEndings, SideThatMustLeadIntoTheOpponentsTopCards) {
-  struct Case {
-    const char* hands[4];  // N, E, S, W
-    int trump, mover;
-  };
-  const Case cases[] = {
+  const HandMadeEnding cases[] = {
       // notrump, four spades in three tricks, East's ace over them
       {{"KQ.A..", "A.2.2.", "JT..A.", ".3.3.2"}, 4, 0},
       // three spades and three diamonds in four tricks, both tops with East-West
@@ -112,28 +127,15 @@ TEST(EngineEndings, SideThatMustLeadIntoTheOpponentsTopCards) {
       {{"A.2.2.", "KQ.A..", ".3.3.2", "JT..A."}, 4, 1},
   };
   engine::Solver solver(std::size_t(1) << 20);
-  for (const Case& c : cases) {
-    int cards[52] = {};
-    for (int p = 0; p < 4; p++) place(cards, p + 1, c.hands[p]);
-    SCOPED_TRACE(deals::requestBody(cards, c.trump, c.mover));
-    const reference::Result expected = reference::solve(cards, c.trump, c.mover);
-    const engine::Figures f = solver.figures(cards, c.trump, c.mover);
-    EXPECT_EQ(c.mover % 2 == 0 ? f.ns : f.ew, expected.tricks);
-    EXPECT_EQ(figureText(f), figureText(expected.cardValue.data()));
-    EXPECT_EQ(solver.tricks(cards, c.trump, c.mover), expected.tricks);
-  }
+  for (const HandMadeEnding& c : cases) expectReferenceAnswers(solver, c);
 }
 
 // Figures decide every lead at every target down from the best: leads where
 // the second or the fourth hand is sure to win the trick (top card, or a ruff
 // while third hand follows) and tricks more after it, and leads where those
 // tricks are not sure (a ruff, trumps that fall together, third hand's card).
-TEST(EngineEndings, OpponentsSureOfThisTrickAndOneMore) {
-  struct Case {
-    const char* hands[4];  // N, E, S, W
-    int trump, mover;
-  };
-  const Case cases[] = {
+TEST(EngineEndings, OpponentsSureOfThisTrickAndMore) {
+  const HandMadeEnding cases[] = {
       // notrump: East's heart ace, West's heart ace over South's king
       {{"AK.2..", "Q.A.2.", "J.K.A.", "3.3.3."}, 4, 0},
       {{"AK.2..", "Q.3.2.", "J.K.A.", "3.A.3."}, 4, 0},
@@ -176,15 +178,7 @@ TEST(EngineEndings, OpponentsSureOfThisTrickAndOneMore) {
       {{"Q.2.2.A", ".A.AK.2", "K.K.Q.K", ".3.3.43"}, 0, 0},
   };
   engine::Solver solver(std::size_t(1) << 20);
-  for (const Case& c : cases) {
-    int cards[52] = {};
-    for (int p = 0; p < 4; p++) place(cards, p + 1, c.hands[p]);
-    SCOPED_TRACE(deals::requestBody(cards, c.trump, c.mover));
-    const reference::Result expected = reference::solve(cards, c.trump, c.mover);
-    const engine::Figures f = solver.figures(cards, c.trump, c.mover);
-    EXPECT_EQ(figureText(f), figureText(expected.cardValue.data()));
-    EXPECT_EQ(solver.tricks(cards, c.trump, c.mover), expected.tricks);
-  }
+  for (const HandMadeEnding& c : cases) expectReferenceAnswers(solver, c);
 }
 
 // One engine reused across strains and sizes keeps its table while the
