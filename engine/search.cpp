@@ -226,8 +226,28 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
 
   Move* list = moves[depth];
   const int count = generateMoves<kPlace>(list);
-  if (count > 1) orderMoves<kPlace>(list, count, hints, hintCount);
+  // The table's best lead goes first whatever the rest scores, and usually
+  // decides: the others are scored only when it does not.
+  bool ordered = count < 2;
+  if (kPlace == 0 && hintCount > 0 && !ordered) {
+    for (int i = 0; i < count; i++) {
+      if (list[i].suit != hints[0].suit || list[i].rank != hints[0].rank) continue;
+      const Move best = list[i];
+      for (int j = i; j > 0; j--) list[j] = list[j - 1];
+      list[0] = best;
+      break;
+    }
+    ordered = list[0].suit != hints[0].suit || list[0].rank != hints[0].rank;
+    if (ordered) orderMoves<kPlace>(list, count, hints, hintCount);
+  } else if (!ordered) {
+    orderMoves<kPlace>(list, count, hints, hintCount);
+    ordered = true;
+  }
   for (int i = 0; i < count; i++) {
+    if (i == 1 && !ordered) {
+      orderMoves<kPlace>(list, count, hints, hintCount);
+      ordered = true;
+    }
     const Move m = list[i];
     if (m.rank < sameAsTried[int(m.suit)]) continue;
     if (kPlace == 3 && m.suit == tried.suit && m.rank == tried.rank) continue;
