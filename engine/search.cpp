@@ -138,6 +138,29 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     if (left == 1) return lastTrick(ranks);
     for (int s = 0; s < 4; s++) t.startInPlay[s] = inPlay[s];
 
+    // The tricks the side on lead needs to decide the question its way, and
+    // those its opponents need; the bound each way when a cut-off decides.
+    const int needed = isNorthSouth(player) ? target : left - target + 1;
+    const int opponentsNeed = left + 1 - needed;
+    const int sideWins = isNorthSouth(player) ? target : target - 1;
+    const int opponentsWin = isNorthSouth(player) ? target - 1 : target;
+    // The cheap cut-offs come before the table: they decide by fewer cards
+    // than most entries (the entries above them then cover more positions),
+    // and they spare the probe. The side on lead's top trumps: each takes a
+    // trick some time.
+    DecidingRanks quick;
+    quick.clear();
+    if (trump != kNotrump && topTrumpTricks(player, needed, &quick) >= needed) {
+      *ranks = quick;
+      return sideWins;
+    }
+    // Sure tricks of the opponents.
+    quick.clear();
+    if (opponentsSureTricks(player, opponentsNeed, &quick) >= opponentsNeed) {
+      *ranks = quick;
+      return opponentsWin;
+    }
+
     // The table: bounds stored for this position or one that differs only in
     // cards that did not matter.
     tableKey(&key);
@@ -151,32 +174,11 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
       const int rank = __builtin_ctz(topCards(inPlay[suit], fromTop + 1));
       hints[hintCount++] = Card{std::int8_t(suit), std::int8_t(rank)};
     }
-
-    // The tricks the side on lead needs to decide the question its way, and
-    // those its opponents need; the bound each way when a cut-off decides.
-    const int needed = isNorthSouth(player) ? target : left - target + 1;
-    const int opponentsNeed = left + 1 - needed;
-    const int sideWins = isNorthSouth(player) ? target : target - 1;
-    const int opponentsWin = isNorthSouth(player) ? target - 1 : target;
-    // The side on lead's top trumps: each takes a trick some time. First,
-    // as they decide by fewer cards than the quick tricks (and cost less).
-    DecidingRanks quick;
-    quick.clear();
-    if (trump != kNotrump && topTrumpTricks(player, needed, &quick) >= needed) {
-      *ranks = quick;
-      return sideWins;
-    }
     // Quick tricks: can the side on lead cash enough at once?
     quick.clear();
     if (quickTricks(player, needed, &quick) >= needed) {
       *ranks = quick;
       return sideWins;
-    }
-    // Sure tricks of the opponents.
-    quick.clear();
-    if (opponentsSureTricks(player, opponentsNeed, &quick) >= opponentsNeed) {
-      *ranks = quick;
-      return opponentsWin;
     }
   }
 
