@@ -450,6 +450,19 @@ int Solver::Impl::searchAt(int place, int target, DecidingRanks* ranks) {
   }
 }
 
+int Solver::Impl::tryMoveAt(int place, Move m, int target, DecidingRanks* child) {
+  switch (place) {
+    case 0:
+      return tryMove<0>(m, target, child);
+    case 1:
+      return tryMove<1>(m, target, child);
+    case 2:
+      return tryMove<2>(m, target, child);
+    default:
+      return tryMove<3>(m, target, child);
+  }
+}
+
 template int Solver::Impl::search<0>(int, DecidingRanks*);
 template int Solver::Impl::search<1>(int, DecidingRanks*);
 template int Solver::Impl::search<2>(int, DecidingRanks*);

@@ -112,6 +112,7 @@ struct Solver::Impl {
   // Plays m for the player at place kPlace, searches on and takes it back.
   template <int kPlace>
   int tryMove(Move m, int target, DecidingRanks* child);
+  int tryMoveAt(int place, Move m, int target, DecidingRanks* child);
 
   int lastTrick(DecidingRanks* ranks);
   // Second hand to play: is his side sure to win the trick? ranks receives

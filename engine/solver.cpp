@@ -39,40 +39,6 @@ int exactTricks(Solver::Impl& s, int place, int lower, int upper, int guess) {
   return lower;
 }
 
-// Plays move m for the player at place, asks whether North-South reach
-// target from there, and takes it back.
-bool testMove(Solver::Impl& s, int place, Move m, int target) {
-  Solver::Impl::Trick& t = s.tricks[s.trickIndex];
-  const int player = (t.leader + place) & 3;
-  const int previousWinner = t.winnerPlace;
-  t.card[place] = Card{m.suit, m.rank};
-  if (place == 0) {
-    t.winnerPlace = 0;
-  } else {
-    const Card win = t.card[t.winnerPlace];
-    if (m.suit == win.suit ? m.rank > win.rank : m.suit == s.trump) t.winnerPlace = place;
-  }
-  s.playCard(player, m.suit, m.rank);
-  s.depth++;
-  DecidingRanks ranks;
-  bool reached;
-  if (place < 3) {
-    reached = s.searchAt(place + 1, target, &ranks) >= target;
-  } else {
-    const int winner = (t.leader + t.winnerPlace) & 3;
-    s.trickIndex++;
-    s.tricks[s.trickIndex].leader = winner;
-    s.tricks[s.trickIndex].winnerPlace = 0;
-    const int won = isNorthSouth(winner) ? 1 : 0;
-    reached = s.searchAt(0, target - won, &ranks) + won >= target;
-    s.trickIndex--;
-  }
-  s.depth--;
-  s.unplayCard(player, m.suit, m.rank);
-  t.winnerPlace = previousWinner;
-  return reached;
-}
-
 // The cards of the mover that touch card (suit, rank): the run it heads.
 Holding runOf(const Solver::Impl& s, int player, int suit, int rank) {
   const Holding live = s.tricks[s.trickIndex].startInPlay[suit];
@@ -129,7 +95,8 @@ Figures Solver::figures(const int cards[52], int strain, int mover) {
     int value = best;
     while (value > 0) {
       const int nsTarget = moverNS ? value : total - value + 1;
-      const bool reached = testMove(s, place, m, nsTarget);
+      DecidingRanks ranks;
+      const bool reached = s.tryMoveAt(place, m, nsTarget, &ranks) >= nsTarget;
       if (reached == moverNS) break;  // the mover's side keeps at least value
       value--;
     }
