@@ -116,6 +116,10 @@ TableColumn Solver::tableColumn(const int cards[52], int strain) {
   const std::uint64_t nodesBefore = s.nodes;
   s.stopped = false;  // a stop belongs to the call it ended
   s.keepTableFor(cards);
+  // A column starts from an empty table: another strain's entries share
+  // little with this one's (only positions without trumps), and they would
+  // spread the entries in use over more memory than the caches hold.
+  s.table.clear();
   // Leaders E, S, W, N: declarers N, E, S, W. East starts from North's
   // result (the complement of the opponents'), South and West from partner's.
   int nsTricks[4] = {7, 7, 7, 7};
