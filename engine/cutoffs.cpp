@@ -1,5 +1,7 @@
 // Cut-offs at a trick start: the tricks the side on lead can cash at once,
 // and the tricks the opponents are sure to take.
+#include <algorithm>
+
 #include "engine/search.h"
 
 namespace engine {
@@ -9,14 +11,14 @@ namespace {
 // The tricks player can cash in suit s with his cards from the top down,
 // the opponents following or, without trumps, discarding; winners receives
 // the cards that do it.
-int cashable(const Solver::Impl& p, int player, int s, Holding* winners) {
+int cashable(const Solver::Impl& p, int player, int s, Holding* winners, bool trumpsDrawn = false) {
   const int partner = player ^ 2, left = player ^ 1, right = player ^ 3;
   const Holding mine = p.hand[player][s];
   const Holding top = aboveOthers(mine, p.inPlay[s]);
   *winners = top;
   const int topCount = countOf(top);
   if (topCount == 0) return 0;
-  const bool suitContract = p.trump != kNotrump;
+  const bool suitContract = p.trump != kNotrump && !trumpsDrawn;
   int cashed = topCount;
   if (suitContract && s != p.trump)
     for (int o : {left, right})
@@ -88,6 +90,30 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
   }
   const int tricks = countOf(hand[leader][0]) + countOf(hand[leader][1]) +
                      countOf(hand[leader][2]) + countOf(hand[leader][3]);
+  // With the top trumps the leader draws the opponents' trumps first, and
+  // then cashes his winners as without trumps.
+  if (suitContract && !partnerOnlyTrumps && ownTotal < needed && ownTotal < tricks) {
+    const int draws = std::max(countOf(hand[leader ^ 1][trump]), countOf(hand[leader ^ 3][trump]));
+    if (draws > 0 && countOf(ownWinners[trump]) >= draws) {
+      Cash cash[4];
+      Holding drawWinners[4];
+      int total = 0;
+      for (int s = 0; s < 4; s++) {
+        int t = 0;
+        drawWinners[s] = 0;
+        if (hand[leader][s])
+          t = s == trump ? own[s] : cashable(*this, leader, s, &drawWinners[s], true);
+        if (s == trump) drawWinners[s] = ownWinners[s];
+        cash[s] = Cash{t, drawWinners[s], s};
+        total += t;
+      }
+      if (total >= needed) {
+        ranks->suit[trump] |= topCards(ownWinners[trump], draws);
+        keepRichest(cash, 4, 0, needed, ranks);
+        return total < tricks ? total : tricks;
+      }
+    }
+  }
   if (ownTotal >= needed || ownTotal >= tricks) {
     Cash cash[4];
     for (int s = 0; s < 4; s++) cash[s] = Cash{own[s], ownWinners[s], s};

@@ -181,6 +181,22 @@ TEST(EngineEndings, OpponentsSureOfThisTrickAndMore) {
   for (const HandMadeEnding& c : cases) expectReferenceAnswers(solver, c);
 }
 
+// With trumps above all the opponents' and at least as many as either holds,
+// the leader draws their trumps and then cashes his winners as in notrump;
+// not with too few top trumps, nor with partner's trump in between.
+TEST(EngineEndings, LeaderDrawsTrumpsThenCashes) {
+  const HandMadeEnding cases[] = {
+      {{"AK.AKQ..", "QJ.32.6.", "..5432.2", "T.JT9..3"}, 0, 0},
+      {{"AK.AKQ..", "QJT.32..", "..5432.2", ".JT9.6.3"}, 0, 0},
+      {{"AQ.AKQ..", "KJ.32.6.", "..5432.2", "T.JT9..3"}, 0, 0},
+      {{"AJ.AKQ..", "QT.32.2.", "K..543.2", "9.JT9..3"}, 0, 0},
+      // East-West on lead, North-South to draw next
+      {{"QJ.32.6.", "AK.AKQ..", "T.JT9..3", "..5432.2"}, 0, 1},
+  };
+  engine::Solver solver(std::size_t(1) << 20);
+  for (const HandMadeEnding& c : cases) expectReferenceAnswers(solver, c);
+}
+
 // One engine reused across strains and sizes keeps its table while the
 // positions are of one deal (and forgets it for another deal): answers must
 // not depend on what it solved before. Solve a sequence twice, in two orders,

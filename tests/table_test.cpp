@@ -86,6 +86,19 @@ TEST(FullDealsTable, MatchesTheSpecifiedSolver) {
   }
 }
 
+// A deal whose diamond column goes wrong when an entry stored after the
+// leader drew trumps forgets the trumps that let him: East's 4 diamonds.
+TEST(FullDealsTable, DrawingTrumpsKeepsTheTrumpsInTheEntry) {
+  ensureTables();
+  const std::string body = "3334232311321234423432414231413412244324111232211414";
+  int cards[52];
+  for (int i = 0; i < 52; i++) cards[i] = body[i] - '0';
+  engine::Solver solver;
+  const engine::TableColumn column = solver.tableColumn(cards, 2);
+  ASSERT_TRUE(Position::solve(cards, char(2), 2, true));
+  EXPECT_EQ(column.tricks[1], Position::tricksEW);
+}
+
 struct CommandRun {
   std::string output;
   int exitStatus = -1;
