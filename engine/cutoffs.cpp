@@ -96,16 +96,12 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
     const int draws = std::max(countOf(hand[leader ^ 1][trump]), countOf(hand[leader ^ 3][trump]));
     if (draws > 0 && countOf(ownWinners[trump]) >= draws) {
       Cash cash[4];
-      Holding drawWinners[4];
       int total = 0;
       for (int s = 0; s < 4; s++) {
-        int t = 0;
-        drawWinners[s] = 0;
-        if (hand[leader][s])
-          t = s == trump ? own[s] : cashable(*this, leader, s, &drawWinners[s], true);
-        if (s == trump) drawWinners[s] = ownWinners[s];
-        cash[s] = Cash{t, drawWinners[s], s};
-        total += t;
+        cash[s] = Cash{own[s], ownWinners[s], s};
+        if (s != trump && hand[leader][s])
+          cash[s].tricks = cashable(*this, leader, s, &cash[s].winners, true);
+        total += cash[s].tricks;
       }
       if (total >= needed) {
         ranks->suit[trump] |= topCards(ownWinners[trump], draws);
