@@ -90,9 +90,10 @@ TEST(FullDealsTable, MatchesTheSpecifiedSolver) {
 // leader drew trumps forgets the trumps that let him: East's 4 diamonds.
 TEST(FullDealsTable, DrawingTrumpsKeepsTheTrumpsInTheEntry) {
   ensureTables();
-  const std::string body = "3334232311321234423432414231413412244324111232211414";
-  int cards[52];
-  for (int i = 0; i < 52; i++) cards[i] = body[i] - '0';
+  const char* hands[4] = {"652.4.KJ8.KQJ653", "T83.AT62.762.T87", "AKQ974.K97.AT3.9",
+                          "J.QJ853.Q954.A42"};
+  int cards[52] = {};
+  for (int p = 0; p < 4; p++) place(cards, p + 1, hands[p]);
   engine::Solver solver;
   const engine::TableColumn column = solver.tableColumn(cards, 2);
   ASSERT_TRUE(Position::solve(cards, char(2), 2, true));
