@@ -247,8 +247,15 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   }
   for (int i = 0; i < count; i++) {
     if (i == 1 && !ordered) {
+      const Move first = list[0];
       orderMoves<kPlace>(list, count, hints, hintCount);
       ordered = true;
+      // The card tried first stays first, whatever it scores: a card
+      // sorted in front of it would never be tried.
+      int j = 0;
+      while (list[j].suit != first.suit || list[j].rank != first.rank) j++;
+      for (; j > 0; j--) list[j] = list[j - 1];
+      list[0] = first;
     }
     const Move m = list[i];
     if (m.rank < sameAsTried[int(m.suit)]) continue;
