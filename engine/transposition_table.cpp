@@ -235,7 +235,10 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
         // The owners that the entry keeps must be the position's.
         const unsigned agreeingSuits = matcher.agreeingSuits(e.owners);
         if (agreeingSuits != OwnersMatcher::kAll) {
-          if (e.best) hints.offer(e.best, __builtin_popcount(agreeingSuits));
+          // Entries that agree in fewer than three suits know little of this
+          // position: their cards only push better ones out.
+          const int agreement = __builtin_popcount(agreeingSuits);
+          if (e.best && agreement >= 3) hints.offer(e.best, agreement);
           continue;
         }
         if (e.lower >= target || e.upper < target) {
