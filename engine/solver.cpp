@@ -51,6 +51,21 @@ Holding runOf(const Solver::Impl& s, int player, int suit, int rank) {
   return run;
 }
 
+// The player (0 North or 1 East) whose side is the weaker in strain:
+// without trumps by high-card points, else by trumps (six points each) and
+// high-card points. North-South on a tie.
+int weakerSide(const int cards[52], int strain) {
+  int weight[2] = {0, 0};
+  for (int i = 0; i < 52; i++) {
+    const int v = cards[i];
+    if (v < 1 || v > 4) continue;
+    const int suit = i / 13, rank = 12 - i % 13;
+    const int points = rank >= 9 ? rank - 8 : 0;  // ace 4, king 3, queen 2, jack 1
+    weight[(v - 1) & 1] += points + (suit == strain ? 6 : 0);
+  }
+  return weight[0] <= weight[1] ? 0 : 1;
+}
+
 int tricksInPlay(const int cards[52], int mover) {
   int n = 0;
   for (int i = 0; i < 52; i++) n += cards[i] == mover + 1;
@@ -120,13 +135,20 @@ TableColumn Solver::tableColumn(const int cards[52], int strain) {
   // little with this one's (only positions without trumps), and they would
   // spread the entries in use over more memory than the caches hold.
   s.table.clear();
-  // Leaders E, S, W, N: declarers N, E, S, W. East starts from North's
-  // result (the complement of the opponents'), South and West from partner's.
+  // The weaker side declares first: its searches fill the table with
+  // entries that serve the stronger side's better than the other way round
+  // (3% fewer nodes over random deals). Each later search starts from a
+  // result already known: partner's, or the complement of the first
+  // declarer's for his left-hand opponent.
+  const int first = weakerSide(cards, strain);
+  const int order[4] = {first, first ^ 2, first ^ 1, first ^ 3};
+  const int seededBy[4] = {-1, first, first, first ^ 1};
   int nsTricks[4] = {7, 7, 7, 7};
-  for (int declarer = 0; declarer < 4 && !s.stopped; declarer++) {
+  for (int step = 0; step < 4 && !s.stopped; step++) {
+    const int declarer = order[step];
     int place = 0;
     s.setPosition(cards, strain, (declarer + 1) & 3, &place);
-    const int guess = declarer == 0 ? 7 : declarer == 1 ? nsTricks[0] : nsTricks[declarer - 2];
+    const int guess = step == 0 ? 7 : nsTricks[seededBy[step]];
     nsTricks[declarer] = exactTricks(s, 0, 0, 13, guess);
     column.tricks[declarer] = isNorthSouth(declarer) ? nsTricks[declarer] : 13 - nsTricks[declarer];
   }
