@@ -168,8 +168,8 @@ TranspositionTable::Set* TranspositionTable::findSet(std::uint64_t lengths,
 
 namespace {
 
-// The hints of a probe, best first, ranked by how much their entries agree
-// with the position (ties: the first seen, the newest).
+// The hints of a probe, best first, ranked by how well their entries fit
+// the position and the question (ties: the first seen, the newest).
 class Hints {
  public:
   void offer(std::uint8_t card, int agreement) {
@@ -236,9 +236,13 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
         const unsigned agreeingSuits = matcher.agreeingSuits(e.owners);
         if (agreeingSuits != OwnersMatcher::kAll) {
           // Entries that agree in fewer than three suits know little of this
-          // position: their cards only push better ones out.
-          const int agreement = __builtin_popcount(agreeingSuits);
-          if (e.best && agreement >= 3) hints.offer(e.best, agreement);
+          // position: their cards only push better ones out. Of the others,
+          // those whose bound would answer this question the leader's way
+          // come first: their card was his winning card at such a target.
+          if (e.best && __builtin_popcount(agreeingSuits) >= 3) {
+            const bool leaderWins = key.leader & 1 ? e.upper < target : e.lower >= target;
+            hints.offer(e.best, leaderWins ? 7 : 6);
+          }
           continue;
         }
         if (e.lower >= target || e.upper < target) {
@@ -252,7 +256,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
         }
         if (hit->matchedCount < 2) hit->matched[hit->matchedCount] = &e;
         hit->matchedCount++;
-        if (e.best) hints.offer(e.best, 5);
+        if (e.best) hints.offer(e.best, 10);  // above every near miss
       }
     }
   }
