@@ -29,6 +29,8 @@ std::uint32_t entryOwners(std::uint32_t owners, int n) {
 
 int keptCount(std::uint32_t entryOwners) { return (26 - __builtin_ctz(entryOwners)) / 2; }
 
+int highestBit(std::uint32_t x) { return 31 - __builtin_clz(x); }
+
 // In which suits does an entry's every kept owner agree with the position's?
 // Above the marker bit m the mask is -(2m).
 class OwnersMatcher {
@@ -40,6 +42,13 @@ class OwnersMatcher {
 #ifdef __SSE2__
     key_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shifted_));
 #endif
+  }
+
+  // For a suit that does not agree: how many of the entry's top owners do.
+  int agreeingDepth(const std::uint32_t entry[4], int s) const {
+    const std::uint32_t marker = entry[s] & (0u - entry[s]);
+    const std::uint32_t differ = (shifted_[s] ^ entry[s]) & (0u - 2 * marker);
+    return (26 - highestBit(differ)) / 2;
   }
 
   // Bit s set when suit s agrees.
@@ -238,10 +247,12 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
           // Entries that agree in fewer than three suits know little of this
           // position: their cards only push better ones out. Of the others,
           // those whose bound would answer this question the leader's way
-          // come first: their card was his winning card at such a target.
+          // come first (their card was his winning card at such a target),
+          // then those that agree deeper into the fourth suit.
           if (e.best && __builtin_popcount(agreeingSuits) >= 3) {
             const bool leaderWins = key.leader & 1 ? e.upper < target : e.lower >= target;
-            hints.offer(e.best, leaderWins ? 7 : 6);
+            const int depth = matcher.agreeingDepth(e.owners, __builtin_ctz(~agreeingSuits));
+            hints.offer(e.best, (leaderWins ? 100 : 0) + depth);
           }
           continue;
         }
@@ -256,7 +267,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
         }
         if (hit->matchedCount < 2) hit->matched[hit->matchedCount] = &e;
         hit->matchedCount++;
-        if (e.best) hints.offer(e.best, 10);  // above every near miss
+        if (e.best) hints.offer(e.best, 1000);  // above every near miss
       }
     }
   }
