@@ -268,7 +268,7 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
       if constexpr (kPlace == 0) {
         if (i > 0)
           leadHistory[player][int(m.suit)][countOf(Holding(inPlay[int(m.suit)] >> m.rank))] +=
-              std::uint64_t(1) << left;
+              std::uint64_t(1) << (3 * left / 2);
       }
       break;
     }
