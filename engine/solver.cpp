@@ -137,9 +137,9 @@ TableColumn Solver::tableColumn(const int cards[52], int strain) {
   s.table.clear();
   // The weaker side declares first: its searches fill the table with
   // entries that serve the stronger side's better than the other way round
-  // (3% fewer nodes over random deals). Each later search starts from a
-  // result already known: partner's, or the complement of the first
-  // declarer's for his left-hand opponent.
+  // (a few per cent fewer nodes over random deals). Each later search
+  // starts from a result already known: partner's, or the complement of the
+  // first declarer's for his left-hand opponent.
   const int first = weakerSide(cards, strain);
   const int order[4] = {first, first ^ 2, first ^ 1, first ^ 3};
   const int seededBy[4] = {-1, first, first, first ^ 1};

@@ -181,27 +181,27 @@ namespace {
 // the position and the question (ties: the first seen, the newest).
 class Hints {
  public:
-  void offer(std::uint8_t card, int agreement) {
-    // Most offers come from entries that agree less than every hint kept.
-    if (count_ == TableHit::kHints && agreement <= agreement_[TableHit::kHints - 1]) return;
+  void offer(std::uint8_t card, int score) {
+    // Most offers score less than every hint kept.
+    if (count_ == TableHit::kHints && score <= score_[TableHit::kHints - 1]) return;
     int i = 0;
     while (i < count_ && card_[i] != card) i++;
     if (i == count_) {
       if (count_ < TableHit::kHints) {
         count_++;
-      } else if (agreement <= agreement_[i - 1]) {
+      } else if (score <= score_[i - 1]) {
         return;
       } else {
         i--;
       }
-    } else if (agreement <= agreement_[i]) {
+    } else if (score <= score_[i]) {
       return;
     }
     card_[i] = card;
-    agreement_[i] = agreement;
-    for (; i > 0 && agreement_[i] > agreement_[i - 1]; i--) {
+    score_[i] = score;
+    for (; i > 0 && score_[i] > score_[i - 1]; i--) {
       std::swap(card_[i], card_[i - 1]);
-      std::swap(agreement_[i], agreement_[i - 1]);
+      std::swap(score_[i], score_[i - 1]);
     }
   }
   void copyTo(TableHit* hit) const {
@@ -211,7 +211,7 @@ class Hints {
 
  private:
   std::uint8_t card_[TableHit::kHints];
-  int agreement_[TableHit::kHints];
+  int score_[TableHit::kHints];
   int count_ = 0;
 };
 
