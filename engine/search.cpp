@@ -171,7 +171,15 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     for (int i = 0; i < hit.hintCount; i++) {
       const int suit = (hit.hint[i] - 1) >> 4, fromTop = (hit.hint[i] - 1) & 15;
       if (fromTop >= countOf(inPlay[suit])) continue;
-      const int rank = __builtin_ctz(topCards(inPlay[suit], fromTop + 1));
+      int rank = __builtin_ctz(topCards(inPlay[suit], fromTop + 1));
+      // The move list names a run of touching cards by its top card.
+      const Holding mine = hand[player][suit];
+      if (mine >> rank & 1) {
+        const Holding others = Holding(inPlay[suit] & ~mine);
+        const Holding above = Holding(others & ~((2u << rank) - 1));
+        const int limit = above ? __builtin_ctz(above) : 13;
+        rank = highestRank(Holding(mine & ((1u << limit) - 1)));
+      }
       hints[hintCount++] = Card{std::int8_t(suit), std::int8_t(rank)};
     }
     // Quick tricks: can the side on lead cash enough at once?
