@@ -244,16 +244,14 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
         // The owners that the entry keeps must be the position's.
         const unsigned agreeingSuits = matcher.agreeingSuits(e.owners);
         if (agreeingSuits != OwnersMatcher::kAll) {
-          // Entries that agree in fewer than three suits know little of this
-          // position: their cards only push better ones out. Of the others,
-          // those whose bound would answer this question the leader's way
-          // come first (their card was his winning card at such a target),
-          // then those that agree deeper into the fourth suit.
-          if (e.best && __builtin_popcount(agreeingSuits) >= 3) {
-            const bool leaderWins = key.leader & 1 ? e.upper < target : e.lower >= target;
-            const int depth = matcher.agreeingDepth(e.owners, __builtin_ctz(~agreeingSuits));
-            hints.offer(e.best, (leaderWins ? 100 : 0) + depth);
-          }
+          // Only entries that agree in three suits, and whose bound would
+          // answer this question the leader's way (their card was his winning
+          // card at such a target), know enough of this position: the others'
+          // cards only push better ones out. Those that agree deeper into the
+          // fourth suit come first.
+          if (e.best && __builtin_popcount(agreeingSuits) >= 3 &&
+              (key.leader & 1 ? e.upper < target : e.lower >= target))
+            hints.offer(e.best, matcher.agreeingDepth(e.owners, __builtin_ctz(~agreeingSuits)));
           continue;
         }
         if (e.lower >= target || e.upper < target) {
