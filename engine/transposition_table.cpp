@@ -230,9 +230,9 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   if (set->tag <= tagBase_) return false;
   hit->setSlot = set - sets_;
   const OwnersMatcher matcher(key.owners);
-  // A near miss still knows a good card: entries that agree in three suits
-  // give better hints than the move order's rules, and matching ones better
-  // still.
+  // A near miss still knows a good card: an entry that agrees in three
+  // suits and whose card won this question or a harder one gives a better
+  // hint than the move order's rules.
   Hints hints;
   const int lists[2] = {ownerList(key.owners[hit->splitSuit]), 0};
   for (int list : lists) {
@@ -263,9 +263,10 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
           if (&e != &front) std::swap(e, front);
           return true;
         }
+        // A matching entry that does not decide gives no hint: its card won
+        // only an easier question than this one.
         if (hit->matchedCount < 2) hit->matched[hit->matchedCount] = &e;
         hit->matchedCount++;
-        if (e.best) hints.offer(e.best, 1000);  // above every near miss
       }
     }
   }

@@ -31,8 +31,9 @@ struct TableHit {
   int bound;
   std::uint8_t topCards[4];  // per suit: how many top cards the deciding entry needed
   // Cards to try first, as 1 + suit * 16 + place from the top of the suit:
-  // the best cards of the set's entries, those of matching entries first,
-  // then those of the entries agreeing with the position in the most suits.
+  // the best cards of the set's entries that agree with the position in
+  // three suits and won the question the leader's way, those agreeing
+  // deepest into the fourth suit first.
   static constexpr int kHints = 3;
   std::uint8_t hint[kHints];
   int hintCount;
