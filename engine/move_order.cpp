@@ -51,7 +51,8 @@ inline void Solver::Impl::scoreLeads(Move* list, int count, const Card* hints,
     }
     suitScore[s] = score;
   }
-  // Leads that cut elsewhere after a failed first try break near-ties.
+  // Leads that cut elsewhere after a failed first try weigh in: up to half
+  // what cashing a winner is worth.
   std::uint64_t history[13], mostHistory = 1;
   for (int i = 0; i < count; i++) {
     const int s = list[i].suit;
@@ -65,7 +66,7 @@ inline void Solver::Impl::scoreLeads(Move* list, int count, const Card* hints,
     int score = suitScore[s];
     for (int h = 0; h < hintCount; h++)
       if (s == hints[h].suit && r == hints[h].rank) score += 4000 - 1000 * h;
-    if (history[i]) score += int(15 * history[i] / mostHistory);
+    if (history[i]) score += int(30 * history[i] / mostHistory);
     if (r == top) {
       score += s == trump ? 45 : 60;  // cash a winner; a top trump is sure anyway
     } else if (hand[partner][s] >> top & 1) {
