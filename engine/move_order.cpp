@@ -70,9 +70,9 @@ inline void Solver::Impl::scoreLeads(Move* list, int count, const Card* hints,
     if (r == top) {
       score += s == trump ? 45 : 60;  // cash a winner; a top trump is sure anyway
     } else if (hand[partner][s] >> top & 1) {
-      score += 60 - r;  // low towards partner's winner
+      score += 75 - r;  // low towards partner's winner
     } else if (hand[player][s] >> top & 1) {
-      score += 40 - r;  // low from our own winner
+      score += 25 - r;  // low from our own winner
     } else {
       score += 10 - r;
     }
