@@ -161,19 +161,6 @@ void Solver::Impl::orderMoves(Move* list, int count, const Card* hints, int hint
   }
 }
 
-namespace {
-
-// The top of the run of touching cards (as the generator makes them) that
-// holds card `rank` of holding `mine`; elsewhere: the suit's other cards in
-// play at the trick start.
-inline int runTopOver(Holding mine, unsigned elsewhere, int rank) {
-  const unsigned above = elsewhere & ~((2u << rank) - 1);
-  const unsigned limit = above ? (1u << __builtin_ctz(above)) - 1 : 0x1FFFu;
-  return highestRank(Holding(mine & limit));
-}
-
-}  // namespace
-
 // The order's rules for the last hand, where no hand plays after it: with
 // partner winning, the lowest card (a discard: the lowest of the suit that
 // scores best, not a trump); else the cheapest card that wins; else the

@@ -174,12 +174,7 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
       int rank = __builtin_ctz(topCards(inPlay[suit], fromTop + 1));
       // The move list names a run of touching cards by its top card.
       const Holding mine = hand[player][suit];
-      if (mine >> rank & 1) {
-        const Holding others = Holding(inPlay[suit] & ~mine);
-        const Holding above = Holding(others & ~((2u << rank) - 1));
-        const int limit = above ? __builtin_ctz(above) : 13;
-        rank = highestRank(Holding(mine & ((1u << limit) - 1)));
-      }
+      if (mine >> rank & 1) rank = runTopOver(mine, inPlay[suit] & ~unsigned(mine), rank);
       hints[hintCount++] = Card{std::int8_t(suit), std::int8_t(rank)};
     }
     // Quick tricks: can the side on lead cash enough at once?

@@ -29,6 +29,15 @@ inline Holding aboveOthers(Holding mine, Holding inPlay) {
   return others ? Holding(mine & ~((2u << highestRank(others)) - 1)) : mine;
 }
 
+// The top of the run of touching cards (as the move generator makes them)
+// that holds card `rank` of holding `mine`; elsewhere: the suit's other cards
+// in play at the trick start.
+inline int runTopOver(Holding mine, unsigned elsewhere, int rank) {
+  const unsigned above = elsewhere & ~((2u << rank) - 1);
+  const unsigned limit = above ? (1u << __builtin_ctz(above)) - 1 : 0x1FFFu;
+  return highestRank(Holding(mine & limit));
+}
+
 // The bit offset of a card's owner in its suit's owners word: two bits a
 // card, the top card at bits 24-25.
 inline int ownerShift(Holding inPlay, int rank) {
