@@ -1,6 +1,7 @@
 // The engine's entries: exact trick counts by zero-window questions, every
 // card's value against the best score, and the table of a full deal.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/search.h"
 
@@ -64,6 +65,22 @@ int weakerSide(const int cards[52], int strain) {
     weight[(v - 1) & 1] += points + (suit == strain ? 6 : 0);
   }
   return weight[0] <= weight[1] ? 0 : 1;
+}
+
+// A first guess at North-South's tricks in strain, from the sides'
+// high-card points and trumps (fitted to the tables of random deals: within
+// one trick four times in five, against one in three for a flat 7).
+int guessedTricks(const int cards[52], int strain) {
+  int points = 0, trumps = 0;  // North-South's less East-West's
+  for (int i = 0; i < 52; i++) {
+    const int v = cards[i];
+    if (v < 1 || v > 4) continue;
+    const int sign = (v - 1) & 1 ? -1 : 1;
+    const int rank = 12 - i % 13;
+    points += sign * (rank >= 9 ? rank - 8 : 0);
+    if (i / 13 == strain) trumps += sign;
+  }
+  return std::clamp(int(std::lround(6.5 + 0.21 * points + 0.59 * trumps)), 0, 13);
 }
 
 int tricksInPlay(const int cards[52], int mover) {
@@ -148,7 +165,11 @@ TableColumn Solver::tableColumn(const int cards[52], int strain) {
     const int declarer = order[step];
     int place = 0;
     s.setPosition(cards, strain, (declarer + 1) & 3, &place);
-    const int guess = step == 0 ? 7 : nsTricks[seededBy[step]];
+    // Partner's result is taken as it stands; from the estimate or the
+    // opponents' complement the first question asks one trick more (0.7%
+    // fewer nodes over random deals than asking for the trick count itself).
+    const int expected = step == 0 ? guessedTricks(cards, strain) : nsTricks[seededBy[step]];
+    const int guess = step == 0 || step == 2 ? expected + 1 : expected;
     nsTricks[declarer] = exactTricks(s, 0, 0, 13, guess);
     column.tricks[declarer] = isNorthSouth(declarer) ? nsTricks[declarer] : 13 - nsTricks[declarer];
   }
