@@ -114,8 +114,8 @@ TranspositionTable::TranspositionTable(std::size_t bytes) {
     if (p != MAP_FAILED) {
 #ifdef MADV_HUGEPAGE
       // Probes land all over a few MiB: with 2 MiB pages they seldom miss
-      // the TLB (about 7% faster on one thread). Only a hint; a kernel
-      // without it keeps small pages.
+      // the TLB (1-7% faster on one thread in noisy runs). Only a hint: a
+      // kernel without it keeps small pages.
       madvise(p, bytes, MADV_HUGEPAGE);
 #endif
       memory_ = p;
