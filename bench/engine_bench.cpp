@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -46,6 +47,34 @@ bool dealtHands(const std::string& body, int cards[52]) {
     if (cards[i] >= 1 && cards[i] <= 4) count[cards[i] - 1]++;
   }
   return count[0] == 13 && count[1] == 13 && count[2] == 13 && count[3] == 13;
+}
+
+// Seconds for a fixed amount of plain arithmetic on each of threads at
+// once: how much slower every core runs when all are busy, whatever the
+// engine does (shared physical cores, power limits).
+double computeSeconds(unsigned threads) {
+  std::vector<std::thread> pool;
+  std::vector<std::uint64_t> sink(threads);
+  const auto start = Clock::now();
+  for (unsigned t = 0; t < threads; t++)
+    pool.emplace_back([&sink, t] {
+      // Four independent chains keep several units of a core busy, as the
+      // search does; one chain would only measure its latency.
+      std::uint64_t a = t + 1, b = t + 7, c = t + 13, d = t + 29;
+      for (long i = 0; i < 150000000L; i++) {
+        a ^= a << 13, a ^= a >> 7, a ^= a << 17;
+        b ^= b << 13, b ^= b >> 7, b ^= b << 17;
+        c ^= c << 13, c ^= c >> 7, c ^= c << 17;
+        d ^= d << 13, d ^= d >> 7, d ^= d << 17;
+      }
+      sink[t] = a + b + c + d;
+    });
+  for (std::thread& t : pool) t.join();
+  const double seconds = millisecondsSince(start) / 1000;
+  std::uint64_t all = 0;
+  for (std::uint64_t x : sink) all ^= x;
+  if (all == 42) std::printf(" ");  // keeps the loops from being optimised away
+  return seconds;
 }
 
 long peakMiB() {
@@ -124,23 +153,36 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t boards = deals.size() * 4;
   std::atomic<size_t> next{0};
+  std::vector<double> busy(cores, 0.0);  // per thread: milliseconds spent solving
   const auto start = Clock::now();
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < cores; t++)
-    pool.emplace_back([&] {
+    pool.emplace_back([&, t] {
       engine::Solver solver;
       for (size_t i; (i = next.fetch_add(1)) < boards * 5;) {
         const engine::ColumnWork work = engine::batchColumn(i, boards, engine::batchWindow(cores));
+        const auto columnStart = Clock::now();
         solver.tableColumn(deals[work.board % deals.size()].data(), work.strain);
+        busy[t] += millisecondsSince(columnStart);
       }
     });
   for (std::thread& t : pool) t.join();
   const double seconds = millisecondsSince(start) / 1000;
+  double busyTotal = 0;
+  for (double b : busy) busyTotal += b;
   std::printf(
       "batch on %u threads: %zu tables in %.2f s, %.2f boards per second (%.2f x the "
       "one-thread rate; %.2f per core)\n",
       cores, boards, seconds, boards / seconds, boards / seconds / oneThreadRate,
       boards / seconds / oneThreadRate / cores);
+  // What the per-core figure is made of: the share of the time the threads
+  // had work (the rest is the batch's tail), and how fast a core runs
+  // plain arithmetic with all of them busy against one alone.
+  const double one = computeSeconds(1), all = computeSeconds(cores);
+  std::printf(
+      "  threads busy %.0f%% of the batch; plain arithmetic on %u threads runs at %.2f of one "
+      "thread's speed per core\n",
+      100 * busyTotal / (cores * seconds * 1000), cores, one / all);
   std::printf("peak memory of the process: %ld MiB\n\n", peakMiB());
   return figureNodes + tableNodes;
 }
