@@ -240,7 +240,9 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   // suits and whose card won this question or a harder one gives a better
   // hint than the move order's rules.
   Hints hints;
-  const int lists[2] = {ownerList(key.owners[hit->splitSuit]), 0};
+  // The entries that do not need the split suit's top card first: fewer
+  // of them, and more general (1% fewer nodes than the other way round).
+  const int lists[2] = {0, ownerList(key.owners[hit->splitSuit])};
   for (int list : lists) {
     for (std::int32_t b = set->head[list]; b >= 0; b = blocks_[b].next) {
       Block& block = blocks_[b];
