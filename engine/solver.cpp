@@ -52,34 +52,40 @@ Holding runOf(const Solver::Impl& s, int player, int suit, int rank) {
   return run;
 }
 
-// The player (0 North or 1 East) whose side is the weaker in strain:
-// without trumps by high-card points, else by trumps (six points each) and
-// high-card points. North-South on a tie.
-int weakerSide(const int cards[52], int strain) {
-  int weight[2] = {0, 0};
+// Per side (0 North-South, 1 East-West): high-card points and trumps in
+// strain, of the cards in the hands.
+struct SideStrength {
+  int points[2] = {0, 0};
+  int trumps[2] = {0, 0};
+};
+
+SideStrength sideStrength(const int cards[52], int strain) {
+  SideStrength side;
   for (int i = 0; i < 52; i++) {
     const int v = cards[i];
     if (v < 1 || v > 4) continue;
-    const int suit = i / 13, rank = 12 - i % 13;
-    const int points = rank >= 9 ? rank - 8 : 0;  // ace 4, king 3, queen 2, jack 1
-    weight[(v - 1) & 1] += points + (suit == strain ? 6 : 0);
+    const int rank = 12 - i % 13;
+    side.points[(v - 1) & 1] += rank >= 9 ? rank - 8 : 0;  // ace 4, king 3, queen 2, jack 1
+    if (i / 13 == strain) side.trumps[(v - 1) & 1]++;
   }
-  return weight[0] <= weight[1] ? 0 : 1;
+  return side;
 }
 
-// A first guess at North-South's tricks in strain, from the sides'
-// high-card points and trumps (fitted to the tables of random deals: within
-// one trick four times in five, against one in three for a flat 7).
-int guessedTricks(const int cards[52], int strain) {
-  int points = 0, trumps = 0;  // North-South's less East-West's
-  for (int i = 0; i < 52; i++) {
-    const int v = cards[i];
-    if (v < 1 || v > 4) continue;
-    const int sign = (v - 1) & 1 ? -1 : 1;
-    const int rank = 12 - i % 13;
-    points += sign * (rank >= 9 ? rank - 8 : 0);
-    if (i / 13 == strain) trumps += sign;
-  }
+// The player (0 North or 1 East) whose side is the weaker: without trumps
+// by high-card points, else by trumps (six points each) and high-card
+// points. North-South on a tie.
+int weakerSide(const SideStrength& side) {
+  const int ns = side.points[0] + 6 * side.trumps[0];
+  const int ew = side.points[1] + 6 * side.trumps[1];
+  return ns <= ew ? 0 : 1;
+}
+
+// A first guess at North-South's tricks (fitted to the tables of random
+// deals: within one trick four times in five, against one in three for a
+// flat 7).
+int guessedTricks(const SideStrength& side) {
+  const int points = side.points[0] - side.points[1];
+  const int trumps = side.trumps[0] - side.trumps[1];
   return std::clamp(int(std::lround(6.5 + 0.21 * points + 0.59 * trumps)), 0, 13);
 }
 
@@ -157,7 +163,8 @@ TableColumn Solver::tableColumn(const int cards[52], int strain) {
   // (a few per cent fewer nodes over random deals). Each later search
   // starts from a result already known: partner's, or the complement of the
   // first declarer's for his left-hand opponent.
-  const int first = weakerSide(cards, strain);
+  const SideStrength side = sideStrength(cards, strain);
+  const int first = weakerSide(side);
   const int order[4] = {first, first ^ 2, first ^ 1, first ^ 3};
   const int seededBy[4] = {-1, first, first, first ^ 1};
   int nsTricks[4] = {7, 7, 7, 7};
@@ -168,7 +175,7 @@ TableColumn Solver::tableColumn(const int cards[52], int strain) {
     // Partner's result is taken as it stands; from the estimate or the
     // opponents' complement the first question asks one trick more (0.7%
     // fewer nodes over random deals than asking for the trick count itself).
-    const int expected = step == 0 ? guessedTricks(cards, strain) : nsTricks[seededBy[step]];
+    const int expected = step == 0 ? guessedTricks(side) : nsTricks[seededBy[step]];
     const int guess = step == 0 || step == 2 ? expected + 1 : expected;
     nsTricks[declarer] = exactTricks(s, 0, 0, 13, guess);
     column.tricks[declarer] = isNorthSouth(declarer) ? nsTricks[declarer] : 13 - nsTricks[declarer];
