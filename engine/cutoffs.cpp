@@ -205,9 +205,35 @@ int Solver::Impl::opponentsSureTricks(int leader, int needed, DecidingRanks* ran
     if ((hand[leader][s] | hand[partner][s]) >> top & 1) return 0;
     if (suitContract && s != trump && !hand[partner][s] && hand[partner][trump]) return 0;
   }
-  for (int s = 0; s < 4; s++)
-    if (hand[leader][s]) ranks->suit[s] |= Holding(1u << highestRank(inPlay[s]));
-  return 1;
+  // Without trumps in play the opponent who wins it keeps the lead as he cashes his
+  // top cards of the other suits and his next ones of the suit led: the
+  // least over the leader's suits is sure.
+  DecidingRanks used;
+  used.clear();
+  int least = needed;
+  for (int s = 0; s < 4; s++) {
+    if (!hand[leader][s]) continue;
+    const int top = highestRank(inPlay[s]);
+    used.suit[s] |= Holding(1u << top);
+    if (needed == 1 || (suitContract && inPlay[trump])) {
+      least = 1;
+      continue;
+    }
+    const int winner = hand[leader ^ 1][s] >> top & 1 ? leader ^ 1 : leader ^ 3;
+    int got = 1;
+    for (int x = 0; x < 4 && got < needed; x++) {
+      const Holding above = aboveOthers(hand[winner][x], inPlay[x]);
+      const int more = countOf(above) - (x == s ? 1 : 0);
+      if (more <= 0) continue;
+      const int taken = std::min(more, needed - got);
+      used.suit[x] |= topCards(above, taken + (x == s ? 1 : 0));
+      got += taken;
+    }
+    least = std::min(least, got);
+  }
+  if (least < needed) return least;
+  ranks->add(used);
+  return least;
 }
 
 }  // namespace engine

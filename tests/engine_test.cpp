@@ -181,6 +181,37 @@ TEST(EngineEndings, OpponentsSureOfThisTrickAndMore) {
   for (const HandMadeEnding& c : cases) expectReferenceAnswers(solver, c);
 }
 
+// Whatever the leader leads, an opponent wins it with the suit's top card;
+// without trumps in play that opponent then cashes his top cards of the other
+// suits and his next ones of the suit led (not the card that won, not a card
+// below one of the leader's side). Endings on both sides, against the
+// reference minimax.
+TEST(EngineEndings, OpponentsCashAfterWinningTheLead) {
+  const HandMadeEnding cases[] = {
+      // East wins every lead and cashes his other aces
+      {{"2.2.2.", "A.A.A.", "3.3.3.", "4.4.4."}, 4, 0},
+      // East's spade king after the ace
+      {{"32.2..", "AK.A..", "5.3.2.", "4.4..2"}, 4, 0},
+      // two tricks only: East's ace counted once, not his queen under
+      // South's king, nor his diamond three
+      {{"32..2.", "AQ..A.", "K5.3..", "4.4.4."}, 4, 0},
+      {{"32.2..", "A.A.3.", "5.3.K.", "4.4.4."}, 4, 0},
+      // a diamond lead is won by West, who has nothing more
+      {{"2.2.2.", "AK.A..", "3.3.3.", "4.4.4."}, 4, 0},
+      // South's diamond ace: the rule does not apply
+      {{"2.2.2.", "A.A.3.", "3.3.A.", "4.4.4."}, 4, 0},
+      // clubs trumps, none left in play: as in notrump; hearts trumps with
+      // trumps in play: South ruffs East's spade king
+      {{"32..2.", "AQ..A.", "K5.3..", "4.4.4."}, 3, 0},
+      {{"432..2.", "AKQ.3..", "5.A2.3.", "6..4.54"}, 1, 0},
+      // East-West on lead
+      {{"4.4.4.", "32..2.", "AQ..A.", "K5.3.."}, 4, 1},
+      {{"4.4.4.", "32.2..", "A.A.3.", "5.3.K."}, 4, 1},
+  };
+  engine::Solver solver(std::size_t(1) << 20);
+  for (const HandMadeEnding& c : cases) expectReferenceAnswers(solver, c);
+}
+
 // With trumps above all the opponents' and at least as many as either holds,
 // the leader draws their trumps and then cashes his winners as in notrump;
 // not with too few top trumps, nor with partner's trump in between.
