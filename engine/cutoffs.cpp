@@ -229,6 +229,25 @@ int Solver::Impl::opponentsSureTricks(int leader, int needed, DecidingRanks* ran
       used.suit[x] |= topCards(above, taken + (x == s ? 1 : 0));
       got += taken;
     }
+    // Then a small card to partner's top card of another suit, and partner's
+    // top cards. Partner keeps them meanwhile: they are in other suits than
+    // those led before, and he holds a card for every trick left, so enough
+    // others to play first.
+    const int mate = winner ^ 2;
+    for (int y = 0; y < 4 && got < needed; y++) {
+      if (!hand[winner][y] || !(hand[mate][y] >> highestRank(inPlay[y]) & 1)) continue;
+      used.suit[y] |= Holding(1u << highestRank(inPlay[y]));
+      got++;
+      for (int z = 0; z < 4 && got < needed; z++) {
+        const Holding above = aboveOthers(hand[mate][z], inPlay[z]);
+        const int more = countOf(above) - (z == y ? 1 : 0);
+        if (more <= 0) continue;
+        const int taken = std::min(more, needed - got);
+        used.suit[z] |= topCards(above, taken + (z == y ? 1 : 0));
+        got += taken;
+      }
+      break;
+    }
     least = std::min(least, got);
   }
   if (least < needed) return least;

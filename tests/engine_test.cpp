@@ -184,8 +184,8 @@ TEST(EngineEndings, OpponentsSureOfThisTrickAndMore) {
 // Whatever the leader leads, an opponent wins it with the suit's top card;
 // without trumps in play that opponent then cashes his top cards of the other
 // suits and his next ones of the suit led (not the card that won, not a card
-// below one of the leader's side). Endings on both sides, against the
-// reference minimax.
+// below one of the leader's side), and may cross to partner's top cards.
+// Endings on both sides, against the reference minimax.
 TEST(EngineEndings, OpponentsCashAfterWinningTheLead) {
   const HandMadeEnding cases[] = {
       // East wins every lead and cashes his other aces
@@ -196,6 +196,11 @@ TEST(EngineEndings, OpponentsCashAfterWinningTheLead) {
       // South's king, nor his diamond three
       {{"32..2.", "AQ..A.", "K5.3..", "4.4.4."}, 4, 0},
       {{"32.2..", "A.A.3.", "5.3.K.", "4.4.4."}, 4, 0},
+      // East crosses to West's diamond ace; West's diamond king then counts,
+      // not the ace again, and not West's diamonds when East has none
+      {{"432.2..", "A.A.2.2", "65..T.3", "..AKQJ."}, 4, 0},
+      {{"432.2..", "A.A.32.", "5..KQ.3", "..AJ98."}, 4, 0},
+      {{"32.2..", "AQ.A..", "K5.3..", "..AK.A"}, 4, 0},
       // a diamond lead is won by West, who has nothing more
       {{"2.2.2.", "AK.A..", "3.3.3.", "4.4.4."}, 4, 0},
       // South's diamond ace: the rule does not apply
