@@ -166,6 +166,15 @@ int Solver::Impl::topTrumpTricks(int player, int needed, DecidingRanks* ranks) c
   const Holding run = aboveOthers(side, inPlay[trump]);
   if (!run) return 0;
   const Holding mine = run & hand[player][trump], partners = run & hand[player ^ 2][trump];
+  // The top ones of both hands each take a trick when one hand has other
+  // trumps to play under each of the other's: they never fall together.
+  const Holding top = topCards(run, needed);
+  const int ownTop = countOf(Holding(top & mine)), partnerTop = countOf(Holding(top & partners));
+  if (countOf(hand[player][trump]) - ownTop >= partnerTop ||
+      countOf(hand[player ^ 2][trump]) - partnerTop >= ownTop) {
+    ranks->suit[trump] |= top;
+    return ownTop + partnerTop;
+  }
   const Holding more = countOf(mine) >= countOf(partners) ? mine : partners;
   const Holding counted = topCards(more, needed);
   ranks->suit[trump] |= Holding(run & ~((1u << __builtin_ctz(counted)) - 1));

@@ -217,6 +217,25 @@ TEST(EngineEndings, OpponentsCashAfterWinningTheLead) {
   for (const HandMadeEnding& c : cases) expectReferenceAnswers(solver, c);
 }
 
+// A side's top trumps in both hands each take a trick when one hand has
+// other trumps to play under the other's; two bare top trumps may fall
+// together. Hearts trumps, against the reference minimax.
+TEST(EngineEndings, TopTrumpsInBothHands) {
+  const HandMadeEnding cases[] = {
+      // East's bare ace and West's bare king fall together under North's queen
+      {{".QJ.A.", ".A.2.2", ".T.KQ.", ".K.3.3"}, 1, 0},
+      // West's small trump plays under East's ace
+      {{".QJ.A.", ".A.2.2", ".T.KQ.", ".K3..3"}, 1, 0},
+      {{".QJ.A.", ".A2..2", ".T.KQ.", ".K.3.3"}, 1, 0},
+      // North-South's own: North's bare ace, South's king with or without a
+      // small one
+      {{".A.AK.", ".QJ.2.", ".K2.Q.", ".T.3.3"}, 1, 0},
+      {{".A.AK.", ".QJ.2.", ".K.QJ.", ".T.3.3"}, 1, 0},
+  };
+  engine::Solver solver(std::size_t(1) << 20);
+  for (const HandMadeEnding& c : cases) expectReferenceAnswers(solver, c);
+}
+
 // With trumps above all the opponents' and at least as many as either holds,
 // the leader draws their trumps and then cashes his winners as in notrump;
 // not with too few top trumps, nor with partner's trump in between.
