@@ -158,9 +158,10 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
   return best < tricks ? best : tricks;
 }
 
-// The trumps of player's side from the top down each take a trick; two of
-// them may fall together, unless they are in one hand. Only the run down to
-// the needed-th trump of the hand with more decides.
+// The trumps of player's side from the top down each take a trick, but two
+// of them in two hands may fall together: they count in both hands when one
+// hand has other trumps to play under the other's, else in the hand with
+// more. Only the run down to the last trump counted decides.
 int Solver::Impl::topTrumpTricks(int player, int needed, DecidingRanks* ranks) const {
   const Holding side = hand[player][trump] | hand[player ^ 2][trump];
   const Holding run = aboveOthers(side, inPlay[trump]);
