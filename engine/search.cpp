@@ -439,6 +439,16 @@ bool Solver::Impl::opponentsTakeMore(int winner, int extra, DecidingRanks* ranks
         continue;
       r.suit[s] |= Holding(1u << highestRank(inPlay[s]));
       cashed++;
+      // Without trumps partner goes on with his top cards.
+      const int mate = winner ^ 2;
+      for (int z = 0; z < 4 && cashed < need && trump == kNotrump; z++) {
+        const Holding above = aboveOthers(hand[mate][z], inPlay[z]);
+        const int more = countOf(above) - (z == s ? 1 : 0);
+        if (more <= 0) continue;
+        const int used = std::min(more, need - cashed);
+        r.suit[z] |= topCards(above, used + (z == s ? 1 : 0));
+        cashed += used;
+      }
       break;
     }
   }

@@ -166,7 +166,11 @@ TEST(EngineEndings, OpponentsSureOfThisTrickAndMore) {
       {{"A.2..K", ".A.A.2", "K.K.2.", "3.3.3."}, 0, 0},
       {{".2..KQ", ".A.A.2", "KQ.K..", "3..32."}, 0, 0},
       {{".2.KQ.", ".AK.2.", "AK.3..", "32..3."}, 0, 0},
-      // East crosses to West's diamond ace; not without a diamond
+      // East crosses to West's diamond ace; not without a diamond; without
+      // trumps West then cashes his diamond king (not the ace again, nor his
+      // spade four)
+      {{"AK.2..2", "2.A.2.3", "3.3.Q.4", "4.4.AK."}, 4, 0},
+      {{"4.4.AK.", "AK.2..2", "2.A.2.3", "3.3.Q.4"}, 4, 1},
       {{"AK.2..", "2.A.2.", "QJ.K..", "3.3.A."}, 4, 0},
       {{"AK.2..", "2.A..2", "Q.K..3", "3.3.A."}, 4, 0},
       // two tricks more: East's aces; East's two top trumps, but not the ace
