@@ -185,7 +185,8 @@ int Solver::Impl::topTrumpTricks(int player, int needed, DecidingRanks* ranks) c
 int Solver::Impl::opponentsSureTricks(int leader, int needed, DecidingRanks* ranks) const {
   const int partner = leader ^ 2;
   const bool suitContract = trump != kNotrump;
-  if (suitContract && inPlay[trump]) {
+  const bool trumpsInPlay = suitContract && inPlay[trump];
+  if (trumpsInPlay) {
     const int sure = topTrumpTricks(leader ^ 1, needed, ranks);
     if (sure) return sure;
   }
@@ -215,54 +216,24 @@ int Solver::Impl::opponentsSureTricks(int leader, int needed, DecidingRanks* ran
     if ((hand[leader][s] | hand[partner][s]) >> top & 1) return 0;
     if (suitContract && s != trump && !hand[partner][s] && hand[partner][trump]) return 0;
   }
-  // Without trumps in play the opponent who wins it keeps the lead as he cashes his
-  // top cards of the other suits and his next ones of the suit led: the
-  // least over the leader's suits is sure.
+  // Without trumps in play, when they need more, the winner's leads may
+  // take them, as after a card led (which card the leader leads of the
+  // suit does not matter then: nobody can ruff).
   DecidingRanks used;
   used.clear();
-  int least = needed;
   for (int s = 0; s < 4; s++) {
     if (!hand[leader][s]) continue;
     const int top = highestRank(inPlay[s]);
-    used.suit[s] |= Holding(1u << top);
-    if (needed == 1 || (suitContract && inPlay[trump])) {
-      least = 1;
-      continue;
-    }
+    DecidingRanks r;
+    r.clear();
+    r.suit[s] = Holding(1u << top);
     const int winner = hand[leader ^ 1][s] >> top & 1 ? leader ^ 1 : leader ^ 3;
-    int got = 1;
-    for (int x = 0; x < 4 && got < needed; x++) {
-      const Holding above = aboveOthers(hand[winner][x], inPlay[x]);
-      const int more = countOf(above) - (x == s ? 1 : 0);
-      if (more <= 0) continue;
-      const int taken = std::min(more, needed - got);
-      used.suit[x] |= topCards(above, taken + (x == s ? 1 : 0));
-      got += taken;
-    }
-    // Then a small card to partner's top card of another suit, and partner's
-    // top cards. Partner keeps them meanwhile: they are in other suits than
-    // those led before, and he holds a card for every trick left, so enough
-    // others to play first.
-    const int mate = winner ^ 2;
-    for (int y = 0; y < 4 && got < needed; y++) {
-      if (!hand[winner][y] || !(hand[mate][y] >> highestRank(inPlay[y]) & 1)) continue;
-      used.suit[y] |= Holding(1u << highestRank(inPlay[y]));
-      got++;
-      for (int z = 0; z < 4 && got < needed; z++) {
-        const Holding above = aboveOthers(hand[mate][z], inPlay[z]);
-        const int more = countOf(above) - (z == y ? 1 : 0);
-        if (more <= 0) continue;
-        const int taken = std::min(more, needed - got);
-        used.suit[z] |= topCards(above, taken + (z == y ? 1 : 0));
-        got += taken;
-      }
-      break;
-    }
-    least = std::min(least, got);
+    if (needed > 1 && (trumpsInPlay || !opponentsTakeMore(leader, s, winner, needed - 1, &r)))
+      return 1;
+    used.add(r);
   }
-  if (least < needed) return least;
   ranks->add(used);
-  return least;
+  return needed;
 }
 
 }  // namespace engine

@@ -195,7 +195,8 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     DecidingRanks sure;
     int winner = -1;
     if (opponentsWinTheTrick(&sure, &winner) &&
-        (opponentsNeed == 1 || opponentsTakeMore(winner, opponentsNeed - 1, &sure))) {
+        (opponentsNeed == 1 ||
+         opponentsTakeMore(t.leader, t.card[0].suit, winner, opponentsNeed - 1, &sure))) {
       *ranks = sure;
       return leaderNorthSouth ? target - 1 : target;
     }
@@ -383,10 +384,10 @@ bool Solver::Impl::opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const
   return false;
 }
 
-bool Solver::Impl::opponentsTakeMore(int winner, int extra, DecidingRanks* ranks) const {
+bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra,
+                                     DecidingRanks* ranks) const {
   if (winner < 0) return false;
-  const Trick& t = tricks[trickIndex];
-  const int suit = t.card[0].suit, leader = t.leader, third = leader ^ 2;
+  const int third = leader ^ 2;
   DecidingRanks r = *ranks;
   int got = 0;
   // Their top trumps each take a trick some time, counted in the hand that
@@ -409,12 +410,13 @@ bool Solver::Impl::opponentsTakeMore(int winner, int extra, DecidingRanks* ranks
     }
   }
   // Or the winner leads top cards next: of other suits, and his others of
-  // this suit, or a small card to partner's top card. Without trumps he
-  // keeps the lead while he cashes; with trumps only one more is counted,
+  // this suit, or a small card to partner's top card. Without trumps in play
+  // he keeps the lead while he cashes; with trumps only one more is counted,
   // where neither the leader nor third hand (who plays a card of this suit
   // now) can be out and ruff.
   const int need = extra - got;
-  if (trump != kNotrump && need > 1) return false;
+  const bool noTrumps = trump == kNotrump || !inPlay[trump];
+  if (!noTrumps && need > 1) return false;
   const bool leaderTrumps = trump != kNotrump && hand[leader][trump];
   const bool thirdTrumps = trump != kNotrump && hand[third][trump];
   int cashed = 0;
@@ -441,7 +443,7 @@ bool Solver::Impl::opponentsTakeMore(int winner, int extra, DecidingRanks* ranks
       cashed++;
       // Without trumps partner goes on with his top cards.
       const int mate = winner ^ 2;
-      for (int z = 0; z < 4 && cashed < need && trump == kNotrump; z++) {
+      for (int z = 0; z < 4 && cashed < need && noTrumps; z++) {
         const Holding above = aboveOthers(hand[mate][z], inPlay[z]);
         const int more = countOf(above) - (z == s ? 1 : 0);
         if (more <= 0) continue;

@@ -129,8 +129,9 @@ struct Solver::Impl {
   // the suit (left as it is when the trick is won by a ruff).
   bool opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const;
   // And extra tricks more after it, from their top trumps or the winner's
-  // lead? ranks (the trick's card already in) receives the cards that do it.
-  bool opponentsTakeMore(int winner, int extra, DecidingRanks* ranks) const;
+  // lead? The trick is led in suit by leader; ranks (the trick's card
+  // already in) receives the cards that do it.
+  bool opponentsTakeMore(int leader, int suit, int winner, int extra, DecidingRanks* ranks) const;
   int quickTricks(int leader, int needed, DecidingRanks* ranks) const;
   // The cut-offs count tricks for a side; ranks receives the cards that
   // decide the first needed of them.
