@@ -410,7 +410,8 @@ bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra
     }
   }
   // Or the winner leads top cards next: of other suits, and his others of
-  // this suit, or a small card to partner's top card. Without trumps in play
+  // this suit, or a small card to partner's top card (of this suit too, the
+  // card next below the winner's). Without trumps in play
   // he keeps the lead while he cashes. With trumps a cash counts where
   // neither the leader nor third hand (who plays a card of this suit now) can
   // be out and ruff, and more of a suit only while every hand holding a
@@ -454,11 +455,17 @@ bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra
   }
   if (cashed < need && !lastTaken) {
     for (int s = 0; s < 4; s++) {
-      if (s == suit || !hand[winner][s] || (got > 0 && s == trump)) continue;
-      if (!(hand[winner ^ 2][s] >> highestRank(inPlay[s]) & 1)) continue;
-      if (s != trump && ((leaderTrumps && !hand[leader][s]) || (thirdTrumps && !hand[third][s])))
+      if (!hand[winner][s] || (got > 0 && s == trump)) continue;
+      // In the suit led, partner's card next below the winner's, which he
+      // keeps while he plays another to this trick.
+      const int now = s == suit ? 1 : 0;
+      if (countOf(hand[winner][s]) <= now || countOf(hand[mate][s]) <= now) continue;
+      const int entry = highestRank(Holding(inPlay[s] & ~(now << highestRank(hand[winner][s]))));
+      if (!(hand[mate][s] >> entry & 1)) continue;
+      if (s != trump &&
+          ((leaderTrumps && !hand[leader][s]) || (thirdTrumps && countOf(hand[third][s]) <= now)))
         continue;
-      r.suit[s] |= Holding(1u << highestRank(inPlay[s]));
+      r.suit[s] |= Holding(1u << entry);
       cashed++;
       // Without trumps partner goes on with his top cards.
       for (int z = 0; z < 4 && cashed < need && noTrumps; z++) {

@@ -166,6 +166,14 @@ TEST(EngineEndings, OpponentsSureOfThisTrickAndMore) {
       {{"A.2..K", ".A.A.2", "K.K.2.", "3.3.3."}, 0, 0},
       {{".2..KQ", ".A.A.2", "KQ.K..", "3..32."}, 0, 0},
       {{".2.KQ.", ".AK.2.", "AK.3..", "32..3."}, 0, 0},
+      // East's spade ace wins and his three crosses to West's spade king;
+      // not when West's king is bare (it falls now) or East's ace is
+      {{"2.AKQ..", "A3..2.2", "5.2.A.A", "K4.3.3."}, 4, 0},
+      {{"2.AKQ..", "A3..2.2", "54.2.A.", "K.3.3.4"}, 4, 0},
+      {{"2.AKQ..", "A.4.2.2", "53.2.A.", "K4.3.3."}, 4, 0},
+      // hearts trumps: South, out of spades after this trick, ruffs the
+      // crossing
+      {{"32.A.K.", "A4..2.2", "6.KQ.A.", "K5..3.3"}, 1, 0},
       // East crosses to West's diamond ace; not without a diamond; without
       // trumps West then cashes his diamond king (not the ace again, nor his
       // spade four)
