@@ -411,11 +411,11 @@ bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra
   }
   // Or the winner leads top cards next: of other suits, and his others of
   // this suit, or a small card to partner's top card (of this suit too, the
-  // card next below the winner's). Without trumps in play
-  // he keeps the lead while he cashes. With trumps a cash counts where
-  // neither the leader nor third hand (who plays a card of this suit now) can
-  // be out and ruff, and more of a suit only while every hand holding a
-  // trump, partner's too, still follows; a crossing counts one trick.
+  // card next below the winner's). Without trumps in play he keeps the lead
+  // while he cashes. With trumps a cash counts where neither the leader nor
+  // third hand (who plays a card of this suit now) can be out and ruff, and
+  // more of a suit only while every hand holding a trump, partner's too,
+  // still follows; a crossing counts one trick.
   const int need = extra - got;
   const bool noTrumps = trump == kNotrump || !inPlay[trump];
   const bool leaderTrumps = trump != kNotrump && hand[leader][trump];
