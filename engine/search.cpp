@@ -378,7 +378,6 @@ bool Solver::Impl::opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const
     for (int o : {second, fourth})
       if (!hand[o][suit] && hand[o][trump]) {
         ranks->clear();
-        *winner = o;
         return true;
       }
   }
@@ -387,42 +386,17 @@ bool Solver::Impl::opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const
 
 bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra,
                                      DecidingRanks* ranks) const {
+  if (winner < 0) return false;
   const int third = leader ^ 2;
   DecidingRanks r = *ranks;
   int got = 0;
-  // A winner out of the suit ruffs with his lowest trump.
-  const bool ruff = trump != kNotrump && suit != trump && !hand[winner][suit];
-  const Holding spent = ruff ? Holding(hand[winner][trump] & (0u - hand[winner][trump])) : 0;
-  auto winnerHas = [&](int s) { return Holding(hand[winner][s] & ~(s == trump ? spent : 0)); };
-  auto stillIn = [&](int s) { return Holding(inPlay[s] & ~(s == trump ? spent : 0)); };
   // Their top trumps each take a trick some time, counted in the hand that
-  // holds more of them (this trick is won by another card, and the hand has
+  // holds more of them (this trick is won in another suit, and the hand has
   // other cards to play to it).
   if (trump != kNotrump && suit != trump && inPlay[trump]) {
-    const Holding left = Holding(hand[leader ^ 1][trump] & ~spent);
-    const Holding right = Holding(hand[leader ^ 3][trump] & ~spent);
-    const Holding run = aboveOthers(Holding(left | right), stillIn(trump));
+    const Holding left = hand[leader ^ 1][trump], right = hand[leader ^ 3][trump];
+    const Holding run = aboveOthers(Holding(left | right), inPlay[trump]);
     if (run) {
-      // Or in both hands, when one has other trumps to play under the
-      // other's after this trick (the trump it may have to play to this
-      // trick, holding nothing else, is one of those).
-      const Holding top = topCards(run, extra);
-      if (countOf(top) >= extra) {
-        int spare[2];
-        for (int i = 0; i < 2; i++) {
-          const int p = leader ^ (1 + 2 * i);
-          const int cards =
-              countOf(hand[p][0]) + countOf(hand[p][1]) + countOf(hand[p][2]) + countOf(hand[p][3]);
-          const int trumps = countOf(Holding(hand[p][trump] & ~spent));
-          spare[i] = trumps - countOf(Holding(top & hand[p][trump])) -
-                     (!hand[p][suit] && cards == trumps ? 1 : 0);
-        }
-        if (spare[0] >= countOf(Holding(top & right)) || spare[1] >= countOf(Holding(top & left))) {
-          r.suit[trump] |= top;
-          *ranks = r;
-          return true;
-        }
-      }
       const Holding more = countOf(Holding(run & left)) >= countOf(Holding(run & right))
                                ? Holding(run & left)
                                : Holding(run & right);
@@ -450,8 +424,8 @@ bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra
   const bool mateTrumps = trump != kNotrump && hand[mate][trump];
   int cashed = 0, extraCash = -1, extraDepth = 0;
   for (int s = 0; s < 4 && cashed < need; s++) {
-    if (!winnerHas(s) || (got > 0 && s == trump)) continue;
-    const Holding above = aboveOthers(winnerHas(s), stillIn(s));
+    if (!hand[winner][s] || (got > 0 && s == trump)) continue;
+    const Holding above = aboveOthers(hand[winner][s], inPlay[s]);
     const int now = s == suit ? 1 : 0;
     const int tops = countOf(above) - now;
     if (tops <= 0) continue;
@@ -476,17 +450,17 @@ bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra
   const bool lastTaken = cashed < need && extraCash >= 0;
   if (lastTaken) {
     r.suit[extraCash] |=
-        topCards(aboveOthers(winnerHas(extraCash), stillIn(extraCash)), extraDepth);
+        topCards(aboveOthers(hand[winner][extraCash], inPlay[extraCash]), extraDepth);
     cashed++;
   }
   if (cashed < need && !lastTaken) {
     for (int s = 0; s < 4; s++) {
-      if (!winnerHas(s) || (got > 0 && s == trump)) continue;
+      if (!hand[winner][s] || (got > 0 && s == trump)) continue;
       // In the suit led, partner's card next below the winner's, which he
       // keeps while he plays another to this trick.
       const int now = s == suit ? 1 : 0;
-      if (countOf(winnerHas(s)) <= now || countOf(hand[mate][s]) <= now) continue;
-      const int entry = highestRank(Holding(stillIn(s) & ~(now << highestRank(winnerHas(s)))));
+      if (countOf(hand[winner][s]) <= now || countOf(hand[mate][s]) <= now) continue;
+      const int entry = highestRank(Holding(inPlay[s] & ~(now << highestRank(hand[winner][s]))));
       if (!(hand[mate][s] >> entry & 1)) continue;
       if (s != trump &&
           ((leaderTrumps && !hand[leader][s]) || (thirdTrumps && countOf(hand[third][s]) <= now)))
@@ -495,7 +469,7 @@ bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra
       cashed++;
       // Without trumps partner goes on with his top cards.
       for (int z = 0; z < 4 && cashed < need && noTrumps; z++) {
-        const Holding above = aboveOthers(hand[mate][z], stillIn(z));
+        const Holding above = aboveOthers(hand[mate][z], inPlay[z]);
         const int more = countOf(above) - (z == s ? 1 : 0);
         if (more <= 0) continue;
         const int used = std::min(more, need - cashed);

@@ -125,8 +125,8 @@ struct Solver::Impl {
 
   int lastTrick(DecidingRanks* ranks);
   // Second hand to play: is his side sure to win the trick? ranks receives
-  // the card that does it, winner the hand that wins it (with its top card
-  // of the suit, or ruffing).
+  // the card that does it, winner the hand that wins with its top card of
+  // the suit (left as it is when the trick is won by a ruff).
   bool opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const;
   // And extra tricks more after it, from their top trumps or the winner's
   // lead? The trick is led in suit by leader; ranks (the trick's card

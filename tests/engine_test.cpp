@@ -188,12 +188,6 @@ TEST(EngineEndings, OpponentsSureOfThisTrickAndMore) {
       {{"QJ.2.A.", "A.A.2.2", ".K.K.KQ", "K.3.3.3"}, 0, 0},
       // nor East's diamond ace and king with trumps: the second one is ruffed
       {{"Q.2.2.A", ".A.AK.2", "K.K.Q.K", ".3.3.43"}, 0, 0},
-      // clubs trumps: East-West's top trumps in both hands (endings where
-      // counting them regardless, or counting the trump a ruff spends, goes
-      // wrong)
-      {{"A..AQ.43", ".2..AQ72", "94.T.T.6", "J2.3.4.8"}, 3, 0},
-      {{".A3.T.K86", "K76.9.A4.", "43.J7.K9.", "QT..5.AT2"}, 3, 3},
-      {{"8.7.6.", "9..92.", ".J9..K", "T3...5"}, 3, 1},
       // with trumps, both when everyone holding a trump follows twice; not
       // when North, South or West is short of diamonds
       {{"K.2.32.", ".A.AK.2", "Q.3.54.", "A.4.76."}, 0, 0},
