@@ -412,48 +412,31 @@ bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra
   // Or the winner leads top cards next: of other suits, and his others of
   // this suit, or a small card to partner's top card (of this suit too, the
   // card next below the winner's). Without trumps in play he keeps the lead
-  // while he cashes. With trumps a cash counts where neither the leader nor
-  // third hand (who plays a card of this suit now) can be out and ruff, and
-  // more of a suit only while every hand holding a trump, partner's too,
-  // still follows; a crossing counts one trick.
+  // while he cashes; with trumps only one more is counted, where neither the
+  // leader nor third hand (who plays a card of this suit now) can be out and
+  // ruff.
   const int need = extra - got;
   const bool noTrumps = trump == kNotrump || !inPlay[trump];
+  if (!noTrumps && need > 1) return false;
   const bool leaderTrumps = trump != kNotrump && hand[leader][trump];
   const bool thirdTrumps = trump != kNotrump && hand[third][trump];
   const int mate = winner ^ 2;
-  const bool mateTrumps = trump != kNotrump && hand[mate][trump];
-  int cashed = 0, extraCash = -1, extraDepth = 0;
+  int cashed = 0;
   for (int s = 0; s < 4 && cashed < need; s++) {
     if (!hand[winner][s] || (got > 0 && s == trump)) continue;
-    const Holding above = aboveOthers(hand[winner][s], inPlay[s]);
     const int now = s == suit ? 1 : 0;
+    if (s != trump) {
+      if (leaderTrumps && !hand[leader][s]) continue;
+      if (thirdTrumps && countOf(hand[third][s]) <= now) continue;
+    }
+    const Holding above = aboveOthers(hand[winner][s], inPlay[s]);
     const int tops = countOf(above) - now;
     if (tops <= 0) continue;
-    // Cashes the leader and third hand follow; of those, the ones partner
-    // follows too.
-    int unruffed = tops, safe = tops;
-    if (!noTrumps && s != trump) {
-      if (leaderTrumps) unruffed = std::min(unruffed, countOf(hand[leader][s]));
-      if (thirdTrumps) unruffed = std::min(unruffed, countOf(hand[third][s]) - now);
-      safe = mateTrumps ? std::min(unruffed, countOf(hand[mate][s]) - now) : unruffed;
-    }
-    const int used = std::max(0, std::min(safe, need - cashed));
-    if (used < unruffed && extraCash < 0) {
-      extraCash = s;
-      extraDepth = used + 1 + now;
-    }
-    if (used <= 0) continue;
+    const int used = std::min(tops, need - cashed);
     r.suit[s] |= topCards(above, used + now);
     cashed += used;
   }
-  // One more where partner may have to ruff: the last trick counted.
-  const bool lastTaken = cashed < need && extraCash >= 0;
-  if (lastTaken) {
-    r.suit[extraCash] |=
-        topCards(aboveOthers(hand[winner][extraCash], inPlay[extraCash]), extraDepth);
-    cashed++;
-  }
-  if (cashed < need && !lastTaken) {
+  if (cashed < need) {
     for (int s = 0; s < 4; s++) {
       if (!hand[winner][s] || (got > 0 && s == trump)) continue;
       // In the suit led, partner's card next below the winner's, which he
