@@ -219,6 +219,7 @@ int Solver::Impl::opponentsSureTricks(int leader, int needed, DecidingRanks* ran
   // Without trumps in play, when they need more, the winner's leads may
   // take them, as after a card led (which card the leader leads of the
   // suit does not matter then: nobody can ruff).
+  if (needed > 1 && trumpsInPlay) return 1;
   DecidingRanks used;
   used.clear();
   for (int s = 0; s < 4; s++) {
@@ -228,8 +229,7 @@ int Solver::Impl::opponentsSureTricks(int leader, int needed, DecidingRanks* ran
     r.clear();
     r.suit[s] = Holding(1u << top);
     const int winner = hand[leader ^ 1][s] >> top & 1 ? leader ^ 1 : leader ^ 3;
-    if (needed > 1 && (trumpsInPlay || !opponentsTakeMore(leader, s, winner, needed - 1, &r)))
-      return 1;
+    if (needed > 1 && !opponentsTakeMore(leader, s, winner, needed - 1, &r)) return 1;
     used.add(r);
   }
   ranks->add(used);

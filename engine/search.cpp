@@ -422,6 +422,16 @@ bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra
   const bool thirdTrumps = trump != kNotrump && hand[third][trump];
   const int mate = winner ^ 2;
   int cashed = 0;
+  // Player's top cards of suit s but the first `played` of them, as many as
+  // still needed.
+  auto cashTops = [&](int player, int s, int played) {
+    const Holding above = aboveOthers(hand[player][s], inPlay[s]);
+    const int tops = countOf(above) - played;
+    if (tops <= 0) return;
+    const int used = std::min(tops, need - cashed);
+    r.suit[s] |= topCards(above, used + played);
+    cashed += used;
+  };
   for (int s = 0; s < 4 && cashed < need; s++) {
     if (!hand[winner][s] || (got > 0 && s == trump)) continue;
     const int now = s == suit ? 1 : 0;
@@ -429,12 +439,7 @@ bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra
       if (leaderTrumps && !hand[leader][s]) continue;
       if (thirdTrumps && countOf(hand[third][s]) <= now) continue;
     }
-    const Holding above = aboveOthers(hand[winner][s], inPlay[s]);
-    const int tops = countOf(above) - now;
-    if (tops <= 0) continue;
-    const int used = std::min(tops, need - cashed);
-    r.suit[s] |= topCards(above, used + now);
-    cashed += used;
+    cashTops(winner, s, now);
   }
   if (cashed < need) {
     for (int s = 0; s < 4; s++) {
@@ -451,14 +456,7 @@ bool Solver::Impl::opponentsTakeMore(int leader, int suit, int winner, int extra
       r.suit[s] |= Holding(1u << entry);
       cashed++;
       // Without trumps partner goes on with his top cards.
-      for (int z = 0; z < 4 && cashed < need && noTrumps; z++) {
-        const Holding above = aboveOthers(hand[mate][z], inPlay[z]);
-        const int more = countOf(above) - (z == s ? 1 : 0);
-        if (more <= 0) continue;
-        const int used = std::min(more, need - cashed);
-        r.suit[z] |= topCards(above, used + (z == s ? 1 : 0));
-        cashed += used;
-      }
+      for (int z = 0; z < 4 && cashed < need && noTrumps; z++) cashTops(mate, z, z == s ? 1 : 0);
       break;
     }
   }
