@@ -32,7 +32,8 @@ int keptCount(std::uint32_t entryOwners) { return (26 - __builtin_ctz(entryOwner
 int highestBit(std::uint32_t x) { return 31 - __builtin_clz(x); }
 
 // In which suits does an entry's every kept owner agree with the position's?
-// Above the marker bit m the mask is -(2m).
+// e ^ (e - 1) sets the bits up to the entry's marker: the suit agrees when
+// the position's owners differ from the entry's only within them.
 class OwnersMatcher {
  public:
   static constexpr unsigned kAll = 0xF;
@@ -46,26 +47,21 @@ class OwnersMatcher {
 
   // For a suit that does not agree: how many of the entry's top owners do.
   int agreeingDepth(const std::uint32_t entry[4], int s) const {
-    const std::uint32_t marker = entry[s] & (0u - entry[s]);
-    const std::uint32_t differ = (shifted_[s] ^ entry[s]) & (0u - 2 * marker);
-    return (26 - highestBit(differ)) / 2;
+    return (26 - highestBit(shifted_[s] ^ entry[s])) / 2;
   }
 
   // Bit s set when suit s agrees.
   unsigned agreeingSuits(const std::uint32_t entry[4]) const {
 #ifdef __SSE2__
+    // Below 2^27 both sides: the signed compare is an unsigned one.
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i marker = _mm_and_si128(x, _mm_sub_epi32(zero, x));
-    const __m128i above = _mm_sub_epi32(zero, _mm_add_epi32(marker, marker));
-    const __m128i differ = _mm_and_si128(_mm_xor_si128(key_, x), above);
-    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(differ, zero))));
+    const __m128i upToMarker = _mm_xor_si128(x, _mm_add_epi32(x, _mm_set1_epi32(-1)));
+    const __m128i differ = _mm_cmpgt_epi32(_mm_xor_si128(key_, x), upToMarker);
+    return ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(differ))) & kAll;
 #else
     unsigned agreeing = 0;
-    for (int s = 0; s < 4; s++) {
-      const std::uint32_t marker = entry[s] & (0u - entry[s]);
-      if (((shifted_[s] ^ entry[s]) & (0u - 2 * marker)) == 0) agreeing |= 1u << s;
-    }
+    for (int s = 0; s < 4; s++)
+      if ((shifted_[s] ^ entry[s]) <= (entry[s] ^ (entry[s] - 1))) agreeing |= 1u << s;
     return agreeing;
 #endif
   }
