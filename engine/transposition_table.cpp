@@ -73,18 +73,26 @@ class OwnersMatcher {
 #endif
 };
 
-// The suit with the most cards in play: its top card's owner picks the list.
-int splitSuitOf(std::uint64_t lengths) {
+// The two suits with the most cards in play: their top cards' owners pick
+// the list.
+void splitSuitsOf(std::uint64_t lengths, int split[2]) {
   // The four hands' nibbles added suit by suit: at most 13, no carries.
   const std::uint64_t cards =
       (lengths & 0xFFFF) + (lengths >> 16 & 0xFFFF) + (lengths >> 32 & 0xFFFF) + (lengths >> 48);
-  int best = 0;
-  for (int s = 1; s < 4; s++)
-    if ((cards >> (4 * s) & 15) > (cards >> (4 * best) & 15)) best = s;
-  return best;
+  int best = 0, second = -1;
+  for (int s = 1; s < 4; s++) {
+    if ((cards >> (4 * s) & 15) > (cards >> (4 * best) & 15)) {
+      second = best;
+      best = s;
+    } else if (second < 0 || (cards >> (4 * s) & 15) > (cards >> (4 * second) & 15)) {
+      second = s;
+    }
+  }
+  split[0] = best;
+  split[1] = second;
 }
 
-// The list for an entry that needs the split suit's top card.
+// Per split suit: 1 + the owner of its top card.
 int ownerList(std::uint32_t owners) { return 1 + int(owners >> 24 & 3); }
 
 // 1..20: a leader and trump (5 strains) within a generation of tags.
@@ -225,7 +233,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   hit->generation = generation_;
   hit->setSlot = -1;
   hit->layout = layout_;
-  hit->splitSuit = splitSuitOf(key.lengths);
+  splitSuitsOf(key.lengths, hit->splitSuit);
   if (!memory_) return false;
   Set* set = findSet(key.lengths, tagOf(key));
   // An empty slot may go to another key before the store; a set keeps its slot.
@@ -238,7 +246,9 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   Hints hints;
   // The entries that do not need the split suit's top card first: fewer
   // of them, and more general (1% fewer nodes than the other way round).
-  const int lists[2] = {0, ownerList(key.owners[hit->splitSuit])};
+  const int first = ownerList(key.owners[hit->splitSuit[0]]);
+  const int second = ownerList(key.owners[hit->splitSuit[1]]);
+  const int lists[4] = {0, second, 5 * first, 5 * first + second};
   for (int list : lists) {
     for (std::int32_t b = set->head[list]; b >= 0; b = blocks_[b].next) {
       Block& block = blocks_[b];
@@ -284,8 +294,9 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
   if (!memory_) return;
   std::uint32_t owners[4];
   for (int s = 0; s < 4; s++) owners[s] = entryOwners(key.owners[s], topCards[s]);
-  const int splitSuit = probed.splitSuit;
-  const int list = topCards[splitSuit] > 0 ? ownerList(key.owners[splitSuit]) : 0;
+  const int first = probed.splitSuit[0], second = probed.splitSuit[1];
+  const int list = (topCards[first] > 0 ? 5 * ownerList(key.owners[first]) : 0) +
+                   (topCards[second] > 0 ? ownerList(key.owners[second]) : 0);
   const bool probeValid = probed.generation == generation_;
   Set* set = probeValid && probed.setSlot >= 0 && probed.layout == layout_
                  ? &sets_[probed.setSlot]

@@ -42,7 +42,7 @@ struct TableHit {
   // matched without deciding (a store of the same owners updates one).
   std::int64_t setSlot;
   std::uint32_t layout;  // the set array's layout the slot belongs to
-  int splitSuit;         // the suit whose top card's owner picks the list
+  int splitSuit[2];      // the suits whose top cards' owners pick the list
   void* matched[2];
   int matchedCount;
   std::uint32_t generation;
@@ -84,16 +84,16 @@ class TranspositionTable {
     Entry entry[kEntriesPerBlock];
   };
   static_assert(sizeof(Block) == 128, "one block, two cache lines");
-  // The entries of one leader, trump and set of lengths, in five lists by the
-  // owner of the top card of the longest suit: list 0 for entries that do not
-  // need that card, list 1 + owner for those that do.
-  static constexpr int kLists = 5;
-  struct Set {
+  // The entries of one leader, trump and set of lengths, in 25 lists by the
+  // owners of the top cards of the two longest suits: per suit 0 for entries
+  // that do not need that card, 1 + owner for those that do.
+  static constexpr int kLists = 25;
+  struct alignas(64) Set {
     std::uint64_t lengths;
     std::uint32_t tag;          // an empty slot when at most tagBase_; else tagOf(key)
     std::int32_t head[kLists];  // first block of each list, the newest entries; -1 none
   };
-  static_assert(sizeof(Set) == 32, "two sets a cache line");
+  static_assert(sizeof(Set) == 128, "a set, two cache lines");
 
   std::uint32_t tagOf(const TableKey& key) const;
   Set* findSet(std::uint64_t lengths, std::uint32_t tag) const;
