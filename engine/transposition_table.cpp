@@ -244,11 +244,11 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   // suits and whose card won this question or a harder one gives a better
   // hint than the move order's rules.
   Hints hints;
-  // The entries that do not need the split suit's top card first: fewer
-  // of them, and more general (1% fewer nodes than the other way round).
+  // The entries that need neither split suit's top card first: fewer of
+  // them, and more general (2% fewer nodes than the other way round).
   const int first = ownerList(key.owners[hit->splitSuit[0]]);
   const int second = ownerList(key.owners[hit->splitSuit[1]]);
-  const int lists[4] = {0, second, 5 * first, 5 * first + second};
+  const int lists[4] = {0, 5 * first, second, 5 * first + second};
   for (int list : lists) {
     for (std::int32_t b = set->head[list]; b >= 0; b = blocks_[b].next) {
       Block& block = blocks_[b];
