@@ -75,7 +75,7 @@ class OwnersMatcher {
 
 // The two suits with the most cards in play: their top cards' owners pick
 // the list.
-void splitSuitsOf(std::uint64_t lengths, int split[2]) {
+void splitSuitsOf(std::uint64_t lengths, std::uint8_t split[2]) {
   // The four hands' nibbles added suit by suit: at most 13, no carries.
   const std::uint64_t cards =
       (lengths & 0xFFFF) + (lengths >> 16 & 0xFFFF) + (lengths >> 32 & 0xFFFF) + (lengths >> 48);
@@ -88,8 +88,8 @@ void splitSuitsOf(std::uint64_t lengths, int split[2]) {
       second = s;
     }
   }
-  split[0] = best;
-  split[1] = second;
+  split[0] = std::uint8_t(best);
+  split[1] = std::uint8_t(second);
 }
 
 // Per split suit: 1 + the owner of its top card.
@@ -233,11 +233,16 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
   hit->generation = generation_;
   hit->setSlot = -1;
   hit->layout = layout_;
-  splitSuitsOf(key.lengths, hit->splitSuit);
   if (!memory_) return false;
   Set* set = findSet(key.lengths, tagOf(key));
   // An empty slot may go to another key before the store; a set keeps its slot.
-  if (set->tag <= tagBase_) return false;
+  if (set->tag <= tagBase_) {
+    splitSuitsOf(key.lengths, hit->splitSuit);
+    return false;
+  }
+  // Worked out once, when the set was made.
+  hit->splitSuit[0] = set->splitSuit[0];
+  hit->splitSuit[1] = set->splitSuit[1];
   hit->setSlot = set - sets_;
   const OwnersMatcher matcher(key.owners);
   // A near miss still knows a good card: an entry that agrees in three
@@ -337,6 +342,8 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
       set->lengths = key.lengths;
       set->tag = tagOf(key);
       for (auto& head : set->head) head = -1;
+      set->splitSuit[0] = probed.splitSuit[0];
+      set->splitSuit[1] = probed.splitSuit[1];
       setCount_++;
     }
     if (set->head[list] < 0 || blocks_[set->head[list]].count == kEntriesPerBlock) {

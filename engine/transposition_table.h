@@ -41,8 +41,8 @@ struct TableHit {
   // the slot of the position's set (-1: none yet), and the entries that
   // matched without deciding (a store of the same owners updates one).
   std::int64_t setSlot;
-  std::uint32_t layout;  // the set array's layout the slot belongs to
-  int splitSuit[2];      // the suits whose top cards' owners pick the list
+  std::uint32_t layout;       // the set array's layout the slot belongs to
+  std::uint8_t splitSuit[2];  // the suits whose top cards' owners pick the list
   void* matched[2];
   int matchedCount;
   std::uint32_t generation;
@@ -92,6 +92,7 @@ class TranspositionTable {
     std::uint64_t lengths;
     std::uint32_t tag;          // an empty slot when at most tagBase_; else tagOf(key)
     std::int32_t head[kLists];  // first block of each list, the newest entries; -1 none
+    std::uint8_t splitSuit[2];  // the two longest suits, longest first
   };
   static_assert(sizeof(Set) == 128, "a set, two cache lines");
 
