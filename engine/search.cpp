@@ -165,13 +165,16 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     // cards that did not matter.
     tableKey(&key);
     if (table.probe(key, target, &hit)) {
-      for (int s = 0; s < 4; s++) ranks->suit[s] = topCards(inPlay[s], hit.topCards[s]);
+      // The entry's set has these suit lengths: it keeps no more cards than are in play.
+      for (int s = 0; s < 4; s++)
+        ranks->suit[s] =
+            hit.topCards[s] ? Holding(1u << nthHighestRank(inPlay[s], hit.topCards[s])) : 0;
       return hit.bound;
     }
     for (int i = 0; i < hit.hintCount; i++) {
       const int suit = (hit.hint[i] - 1) >> 4, fromTop = (hit.hint[i] - 1) & 15;
       if (fromTop >= countOf(inPlay[suit])) continue;
-      int rank = __builtin_ctz(topCards(inPlay[suit], fromTop + 1));
+      int rank = nthHighestRank(inPlay[suit], fromTop + 1);
       // The move list names a run of touching cards by its top card.
       const Holding mine = hand[player][suit];
       if (mine >> rank & 1) rank = runTopOver(mine, inPlay[suit] & ~unsigned(mine), rank);

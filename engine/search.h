@@ -23,6 +23,27 @@ inline Holding topCards(Holding h, int n) {
   return h;
 }
 
+// The rank of the n-th highest card of h (1 <= n <= the cards in h), looked
+// up in its top six ranks or its low seven.
+struct NthHighestTable {
+  std::int8_t high[64][7];  // by h >> 7, ranks 7-12
+  std::int8_t low[128][8];  // by h & 0x7F, ranks 0-6
+  constexpr NthHighestTable() : high(), low() {
+    for (int h = 0; h < 64; h++)
+      for (int r = 5, n = 0; r >= 0; r--)
+        if (h >> r & 1) high[h][++n] = std::int8_t(r + 7);
+    for (int h = 0; h < 128; h++)
+      for (int r = 6, n = 0; r >= 0; r--)
+        if (h >> r & 1) low[h][++n] = std::int8_t(r);
+  }
+};
+inline constexpr NthHighestTable kNthHighest{};
+
+inline int nthHighestRank(Holding h, int n) {
+  const int high = h >> 7, inHigh = __builtin_popcount(unsigned(high));
+  return n <= inHigh ? kNthHighest.high[high][n] : kNthHighest.low[h & 0x7F][n - inHigh];
+}
+
 // The cards of holding mine above every other card of the suit in play.
 inline Holding aboveOthers(Holding mine, Holding inPlay) {
   const Holding others = Holding(inPlay & ~mine);
@@ -56,7 +77,8 @@ struct Move {
   std::int16_t score;  // move ordering: higher first
 };
 
-// Ranks per suit that decided a result (partition search).
+// Ranks per suit that decided a result (partition search). Only a suit's
+// lowest one counts: every card in play above it decided too.
 struct DecidingRanks {
   Holding suit[4];
   void clear() { suit[0] = suit[1] = suit[2] = suit[3] = 0; }
