@@ -27,7 +27,10 @@ std::uint32_t entryOwners(std::uint32_t owners, int n) {
   return (owners & topMask(n)) << 1 | 1u << (26 - 2 * n);
 }
 
-int keptCount(std::uint32_t entryOwners) { return (26 - __builtin_ctz(entryOwners)) / 2; }
+// (The marker lies at bit 26 or below: unsigned halves are plain shifts.)
+int keptCount(std::uint32_t entryOwners) {
+  return int(unsigned(26 - __builtin_ctz(entryOwners)) / 2);
+}
 
 int highestBit(std::uint32_t x) { return 31 - __builtin_clz(x); }
 
@@ -47,7 +50,7 @@ class OwnersMatcher {
 
   // For a suit that does not agree: how many of the entry's top owners do.
   int agreeingDepth(const std::uint32_t entry[4], int s) const {
-    return (26 - highestBit(shifted_[s] ^ entry[s])) / 2;
+    return int(unsigned(26 - highestBit(shifted_[s] ^ entry[s])) / 2);
   }
 
   // Bit s set when suit s agrees.
