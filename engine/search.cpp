@@ -67,6 +67,9 @@ void Solver::Impl::setPosition(const int cards[52], int strain, int mover, int* 
   for (int p = 0; p < 4; p++)
     for (int s = 0; s < 4; s++) lengths |= std::uint64_t(countOf(hand[p][s])) << (4 * (4 * p + s));
   t.leader = (mover + 4 - tableCount) & 3;
+  tricksAtStart = 0;
+  for (int s = 0; s < 4; s++) tricksAtStart += countOf(hand[t.leader][s]);
+  if (tableCount > 0) tricksAtStart++;  // the leader's card is on the table
   for (int s = 0; s < 4; s++) t.startInPlay[s] = inPlay[s];
   t.winnerPlace = 0;
   for (int place = 0; place < tableCount; place++) {
@@ -77,12 +80,6 @@ void Solver::Impl::setPosition(const int cards[52], int strain, int mover, int* 
     if (place > 0 && beats(t.card[place], t.card[t.winnerPlace], trump)) t.winnerPlace = place;
   }
   *placeOfMover = tableCount;
-}
-
-int Solver::Impl::tricksLeft() const {
-  const int leader = tricks[trickIndex].leader;
-  return countOf(hand[leader][0]) + countOf(hand[leader][1]) + countOf(hand[leader][2]) +
-         countOf(hand[leader][3]);
 }
 
 bool Solver::Impl::checkStop() {
@@ -192,7 +189,7 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     // The side on lead fails at once when the second or the fourth hand is
     // sure to win this trick and, as its opponents need more, sure of the
     // tricks after it.
-    const int left = tricksLeft() + 1;
+    const int left = tricksLeft();
     const bool leaderNorthSouth = isNorthSouth(t.leader);
     const int opponentsNeed = left + 1 - (leaderNorthSouth ? target : left - target + 1);
     DecidingRanks sure;

@@ -107,7 +107,8 @@ struct Solver::Impl {
     int winnerPlace;  // place of the card winning so far
   };
   Trick tricks[14] = {};
-  int trickIndex = 0;  // tricks[trickIndex] is being played
+  int trickIndex = 0;     // tricks[trickIndex] is being played
+  int tricksAtStart = 0;  // the tricks left when tricks[0] began
 
   // --- search bookkeeping ----------------------------------------------------
   TranspositionTable table;
@@ -177,7 +178,8 @@ struct Solver::Impl {
   int orderedMovesAt(int place, Move* list) const;
 
   bool checkStop();
-  int tricksLeft() const;
+  // The tricks still to play, the one in progress included.
+  int tricksLeft() const { return tricksAtStart - trickIndex; }
   int playerToMove(int place) const { return (tricks[trickIndex].leader + place) & 3; }
 };
 
