@@ -345,10 +345,12 @@ int Solver::Impl::tryMove(Move m, int target, DecidingRanks* child) {
     const int won = isNorthSouth(winner) ? 1 : 0;
     v = search<0>(target - won, child) + won;
     trickIndex--;
-    // The winning card decided the trick by rank when another card of its suit was in it.
-    int sameSuit = 0;
-    for (int place = 0; place < 4; place++) sameSuit += t.card[place].suit == win.suit;
-    if (sameSuit > 1) child->suit[int(win.suit)] |= Holding(1u << win.rank);
+    // The winning card decided the trick by rank when another card of its
+    // suit was in it: the lead, when it won in the suit led.
+    bool byRank = t.winnerPlace > 0 && win.suit == t.card[0].suit;
+    for (int place = 0; place < 4 && !byRank; place++)
+      byRank = place != t.winnerPlace && t.card[place].suit == win.suit;
+    if (byRank) child->suit[int(win.suit)] |= Holding(1u << win.rank);
   }
   depth--;
   unplayCard(player, m.suit, m.rank);
