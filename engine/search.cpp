@@ -331,6 +331,8 @@ int Solver::Impl::tryMove(Move m, int target, DecidingRanks* child) {
     t.winnerPlace = 0;
   else if (beats(t.card[kPlace], t.card[t.winnerPlace], trump))
     t.winnerPlace = kPlace;
+  const std::uint32_t suitOwners = owners[int(m.suit)];
+  const std::uint64_t lengthsBefore = lengths;
   playCard(player, m.suit, m.rank);
   depth++;
   int v;
@@ -353,7 +355,7 @@ int Solver::Impl::tryMove(Move m, int target, DecidingRanks* child) {
     if (byRank) child->suit[int(win.suit)] |= Holding(1u << win.rank);
   }
   depth--;
-  unplayCard(player, m.suit, m.rank);
+  unplayCard(player, m.suit, m.rank, suitOwners, lengthsBefore);
   t.winnerPlace = previousWinner;
   return v;
 }

@@ -131,7 +131,10 @@ struct Solver::Impl {
   void keepTableFor(const int cards[52]);
   void setPosition(const int cards[52], int strain, int mover, int* placeOfMover);
   void playCard(int player, int suit, int rank);
-  void unplayCard(int player, int suit, int rank);
+  // Takes card (suit, rank) back into player's hand, given the suit's owners
+  // word and the lengths from before it was played.
+  void unplayCard(int player, int suit, int rank, std::uint32_t suitOwners,
+                  std::uint64_t lengthsBefore);
 
   // Can North-South take at least target tricks from the current trick on?
   // Returns a bound on their tricks: at least the value when it reaches the
@@ -193,14 +196,12 @@ inline void Solver::Impl::playCard(int player, int suit, int rank) {
   lengths -= std::uint64_t(1) << (4 * (4 * player + suit));
 }
 
-inline void Solver::Impl::unplayCard(int player, int suit, int rank) {
-  const int shift = ownerShift(inPlay[suit], rank);
-  const std::uint32_t atAndBelow = (4u << shift) - 1;
-  owners[suit] = (owners[suit] & ~atAndBelow) | std::uint32_t(player) << shift |
-                 (owners[suit] & atAndBelow) >> 2;
+inline void Solver::Impl::unplayCard(int player, int suit, int rank, std::uint32_t suitOwners,
+                                     std::uint64_t lengthsBefore) {
+  owners[suit] = suitOwners;
   hand[player][suit] |= Holding(1u << rank);
   inPlay[suit] |= Holding(1u << rank);
-  lengths += std::uint64_t(1) << (4 * (4 * player + suit));
+  lengths = lengthsBefore;
 }
 
 }  // namespace engine
