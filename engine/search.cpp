@@ -321,8 +321,11 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   return value;
 }
 
+// Inlined into the search, where its two calls at the last hand would keep it
+// apart: one call less for every card tried.
 template <int kPlace>
-int Solver::Impl::tryMove(Move m, int target, DecidingRanks* child) {
+__attribute__((always_inline)) inline int Solver::Impl::tryMove(Move m, int target,
+                                                                DecidingRanks* child) {
   Trick& t = tricks[trickIndex];
   const int player = (t.leader + kPlace) & 3;
   const int previousWinner = t.winnerPlace;
