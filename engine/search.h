@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/transposition_table.h"
@@ -82,8 +83,13 @@ struct Move {
 struct DecidingRanks {
   Holding suit[4];
   void clear() { suit[0] = suit[1] = suit[2] = suit[3] = 0; }
+  // The four suits in one word.
   void add(const DecidingRanks& o) {
-    for (int s = 0; s < 4; s++) suit[s] |= o.suit[s];
+    std::uint64_t mine, other;
+    std::memcpy(&mine, suit, sizeof mine);
+    std::memcpy(&other, o.suit, sizeof other);
+    mine |= other;
+    std::memcpy(suit, &mine, sizeof mine);
   }
 };
 
