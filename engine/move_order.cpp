@@ -20,13 +20,28 @@ int Solver::Impl::generateMoves(Move* out) const {
     // another hand or already in this trick).
     Holding rest = hand[player][s];
     const unsigned elsewhere = t.startInPlay[s] & ~unsigned(rest);
-    while (rest) {
-      const int top = highestRank(rest);
-      const unsigned below = elsewhere & ((1u << top) - 1);
-      const unsigned floor = below ? 2u << highestRank(Holding(below)) : 1u;
-      const Holding run = Holding(rest & ~(floor - 1));
-      rest &= Holding(~run);
-      out[count++] = Move{std::int8_t(s), std::int8_t(top), std::int8_t(__builtin_ctz(run)), 0};
+    if constexpr (place == 0) {
+      while (rest) {
+        const int top = highestRank(rest);
+        const unsigned below = elsewhere & ((1u << top) - 1);
+        const unsigned floor = below ? 2u << highestRank(Holding(below)) : 1u;
+        const Holding run = Holding(rest & ~(floor - 1));
+        rest &= Holding(~run);
+        out[count++] = Move{std::int8_t(s), std::int8_t(top), std::int8_t(__builtin_ctz(run)), 0};
+      }
+    } else {
+      // A follower's suit from the bottom up: the order's favourite, the
+      // lowest card, then comes first, and the sort has little to move.
+      // (Within a suit a follower's scores differ, so the sorted order is the
+      // same either way.)
+      while (rest) {
+        const int low = __builtin_ctz(rest);
+        const unsigned above = elsewhere & ~((2u << low) - 1);
+        const unsigned ceiling = above ? above & (0u - above) : 1u << 13;
+        const Holding run = Holding(rest & (ceiling - 1));
+        rest &= Holding(~run);
+        out[count++] = Move{std::int8_t(s), std::int8_t(highestRank(run)), std::int8_t(low), 0};
+      }
     }
   }
   return count;
