@@ -39,8 +39,6 @@ int highestBit(std::uint32_t x) { return 31 - __builtin_clz(x); }
 // the position's owners differ from the entry's only within them.
 class OwnersMatcher {
  public:
-  static constexpr unsigned kAll = 0xF;
-
   explicit OwnersMatcher(const std::uint32_t owners[4]) {
     for (int s = 0; s < 4; s++) shifted_[s] = owners[s] << 1;
 #ifdef __SSE2__
@@ -53,19 +51,19 @@ class OwnersMatcher {
     return int(unsigned(26 - highestBit(shifted_[s] ^ entry[s])) / 2);
   }
 
-  // Bit s set when suit s agrees.
-  unsigned agreeingSuits(const std::uint32_t entry[4]) const {
+  // Bit s set when suit s does not agree.
+  unsigned differingSuits(const std::uint32_t entry[4]) const {
 #ifdef __SSE2__
     // Below 2^27 both sides: the signed compare is an unsigned one.
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry));
     const __m128i upToMarker = _mm_xor_si128(x, _mm_add_epi32(x, _mm_set1_epi32(-1)));
     const __m128i differ = _mm_cmpgt_epi32(_mm_xor_si128(key_, x), upToMarker);
-    return ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(differ))) & kAll;
+    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(differ)));
 #else
-    unsigned agreeing = 0;
+    unsigned differing = 0;
     for (int s = 0; s < 4; s++)
-      if ((shifted_[s] ^ entry[s]) <= (entry[s] ^ (entry[s] - 1))) agreeing |= 1u << s;
-    return agreeing;
+      if ((shifted_[s] ^ entry[s]) > (entry[s] ^ (entry[s] - 1))) differing |= 1u << s;
+    return differing;
 #endif
   }
 
@@ -264,16 +262,16 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
       for (int i = 0; i < count; i++) {
         Entry& e = block.entry[i];
         // The owners that the entry keeps must be the position's.
-        const unsigned agreeingSuits = matcher.agreeingSuits(e.owners);
-        if (agreeingSuits != OwnersMatcher::kAll) {
+        const unsigned differing = matcher.differingSuits(e.owners);
+        if (differing) {
           // Only entries that agree in three suits, and whose bound would
           // answer this question the leader's way (their card was his winning
           // card at such a target), know enough of this position: the others'
           // cards only push better ones out. Those that agree deeper into the
           // fourth suit come first.
-          if (e.best && __builtin_popcount(agreeingSuits) >= 3 &&
+          if ((differing & (differing - 1)) == 0 && e.best &&
               (key.leader & 1 ? e.upper < target : e.lower >= target))
-            hints.offer(e.best, matcher.agreeingDepth(e.owners, __builtin_ctz(~agreeingSuits)));
+            hints.offer(e.best, matcher.agreeingDepth(e.owners, __builtin_ctz(differing)));
           continue;
         }
         if (e.lower >= target || e.upper < target) {
