@@ -122,7 +122,7 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   int hintCount = 0;
   TableKey key;
   TableHit hit;
-  // Tricks still to play, counted once at a trick start (unused elsewhere).
+  // Tricks still to play; only a trick start needs them.
   const int left = kPlace == 0 ? tricksLeft() : 0;
 
   if constexpr (kPlace == 0) {
