@@ -31,8 +31,8 @@ using Clock = std::chrono::steady_clock;
 // solver for the deal; or the deal's 4x5 table.
 template <typename Solver>
 double solveMilliseconds(const int cards[52], bool figures, unsigned long long* nodes) {
+  Solver solver;  // made outside the time, as the bench does
   const auto start = Clock::now();
-  Solver solver;
   if (figures) {
     for (int strain = 0; strain < 5; strain++)
       for (int mover = 0; mover < 4; mover++) solver.figures(cards, strain, mover);

@@ -188,6 +188,13 @@ TEST(EngineEndings, OpponentsSureOfThisTrickAndMore) {
       {{"QJ.2.A.", "A.A.2.2", ".K.K.KQ", "K.3.3.3"}, 0, 0},
       // nor East's diamond ace and king with trumps: the second one is ruffed
       {{"Q.2.2.A", ".A.AK.2", "K.K.Q.K", ".3.3.43"}, 0, 0},
+      // with trumps East's diamond ace and king count as one trick more:
+      // when every hand holding a trump follows twice, and when North, South
+      // or West is short of diamonds
+      {{"K.2.32.", ".A.AK.2", "Q.3.54.", "A.4.76."}, 0, 0},
+      {{"K.2.3.3", ".A.AK.2", "Q.3.54.", "4.4.76."}, 0, 0},
+      {{"K.2.32.", ".A.AK.2", "Q.3.5.4", "A.4.76."}, 0, 0},
+      {{"K.2.32.", ".A.AK.2", "Q.3.54.", "A.4.7.6"}, 0, 0},
   };
   engine::Solver solver(std::size_t(1) << 20);
   for (const HandMadeEnding& c : cases) expectReferenceAnswers(solver, c);
