@@ -96,31 +96,33 @@ inline void Solver::Impl::scoreLeads(Move* list, int count, const Card* hints,
 }
 
 template <int kPlace>
-inline void Solver::Impl::scoreFollows(Move* list, int count) const {
+Solver::Impl::FollowSituation Solver::Impl::followSituation() const {
   constexpr int place = kPlace;
   const Trick& t = tricks[trickIndex];
   const int player = (t.leader + place) & 3;
   const int partner = player ^ 2;
+  FollowSituation f;
   // The best the opponents still to play can do in the led suit (highest
   // card following) and with trumps (highest ruffing trump).
-  const int leadSuit = t.card[0].suit;
-  int laterFollow = -1, laterRuff = -1;
+  const int leadSuit = f.leadSuit = t.card[0].suit;
+  f.laterFollow = -1;
+  f.laterRuff = -1;
   for (int later = place + 1; later < 4; later += 2) {
     const int q = (t.leader + later) & 3;
     if (hand[q][leadSuit]) {
-      laterFollow = std::max(laterFollow, highestRank(hand[q][leadSuit]));
+      f.laterFollow = std::max(f.laterFollow, highestRank(hand[q][leadSuit]));
     } else if (trump != kNotrump && hand[q][trump]) {
-      laterRuff = std::max(laterRuff, highestRank(hand[q][trump]));
+      f.laterRuff = std::max(f.laterRuff, highestRank(hand[q][trump]));
     }
   }
   // Is partner's card winning the trick, as far as the followers' choice goes?
-  const Card win = t.card[t.winnerPlace];
-  bool partnerWinning = (place - t.winnerPlace) == 2;
-  if (place == 2 && partnerWinning) {
+  const Card win = f.win = t.card[t.winnerPlace];
+  f.partnerWinning = (place - t.winnerPlace) == 2;
+  if (place == 2 && f.partnerWinning) {
     // Partner's card that the fourth hand can beat is no winner yet.
-    const bool beatable =
-        win.suit == leadSuit ? laterFollow > win.rank || laterRuff >= 0 : laterRuff > win.rank;
-    if (beatable) partnerWinning = false;
+    const bool beatable = win.suit == leadSuit ? f.laterFollow > win.rank || f.laterRuff >= 0
+                                               : f.laterRuff > win.rank;
+    if (beatable) f.partnerWinning = false;
   } else if (place == 1 && hand[partner][leadSuit]) {
     // Second hand low when partner, last to play, beats the lead and
     // everything third hand can follow with (and third hand cannot ruff).
@@ -129,8 +131,19 @@ inline void Solver::Impl::scoreFollows(Move* list, int count) const {
         trump != kNotrump && leadSuit != trump && !hand[third][leadSuit] && hand[third][trump];
     const int thirdTop = hand[third][leadSuit] ? highestRank(hand[third][leadSuit]) : -1;
     if (!thirdRuffs && highestRank(hand[partner][leadSuit]) > std::max(thirdTop, int(win.rank)))
-      partnerWinning = true;
+      f.partnerWinning = true;
   }
+  return f;
+}
+
+template <int kPlace>
+inline void Solver::Impl::scoreFollows(Move* list, int count) const {
+  const Trick& t = tricks[trickIndex];
+  const int player = (t.leader + kPlace) & 3;
+  const FollowSituation f = followSituation<kPlace>();
+  const int leadSuit = f.leadSuit, laterFollow = f.laterFollow, laterRuff = f.laterRuff;
+  const Card win = f.win;
+  const bool partnerWinning = f.partnerWinning;
   for (int i = 0; i < count; i++) {
     Move& m = list[i];
     const int s = m.suit, r = m.rank;
@@ -176,37 +189,55 @@ void Solver::Impl::orderMoves(Move* list, int count, const Card* hints, int hint
   }
 }
 
-// The order's rules for the last hand, where no hand plays after it: with
-// partner winning, the lowest card (a discard: the lowest of the suit that
-// scores best, not a trump); else the cheapest card that wins; else the
-// lowest card or the best discard. Ties go to the first suit, as in the
-// generated list.
-Move Solver::Impl::fourthHandFirstMove() const {
+namespace {
+
+// The ranks above rank (all of them for -1).
+inline Holding ranksAbove(int rank) {
+  return rank < 0 ? Holding(0x1FFF) : Holding(~((2u << rank) - 1) & 0x1FFF);
+}
+
+}  // namespace
+
+// The card the order's scores put first, found by their rules without
+// listing and scoring every card: with partner winning, the lowest card (a
+// discard: the lowest of the suit that scores best, not a trump); else the
+// cheapest card that wins and that no opponent still to play can beat, or
+// failing that the cheapest that wins; else the lowest card or the best
+// discard. Ties go to the first suit, as in the generated list.
+template <int kPlace>
+Move Solver::Impl::firstFollowMove() const {
   const Trick& t = tricks[trickIndex];
-  const int player = (t.leader + 3) & 3;
-  const int leadSuit = t.card[0].suit;
-  const Card win = t.card[t.winnerPlace];
-  const bool partnerWinning = t.winnerPlace == 1;
+  const int player = (t.leader + kPlace) & 3;
+  const FollowSituation f = followSituation<kPlace>();
   const auto move = [&](int s, int rank) {
     const Holding mine = hand[player][s];
     const unsigned elsewhere = t.startInPlay[s] & ~unsigned(mine);
     const int top = runTopOver(mine, elsewhere, rank);
     return Move{std::int8_t(s), std::int8_t(top), std::int8_t(rank), 0};
   };
-  // The run that a card heads down to its lowest touching card.
+  // The run that a card heads down to its lowest touching card. (No run
+  // reaches across a card of another hand or of this trick, so the lowest
+  // card above such a card heads the cheapest run above it.)
   const auto lowestRun = [&](int s) { return move(s, __builtin_ctz(hand[player][s])); };
-  const Holding follow = hand[player][leadSuit];
+  const Holding follow = hand[player][f.leadSuit];
   if (follow) {
-    if (!partnerWinning && win.suit == leadSuit) {
-      const Holding over = Holding(follow & ~((2u << win.rank) - 1));
-      if (over) return move(leadSuit, __builtin_ctz(over));
+    if (!f.partnerWinning && f.win.suit == f.leadSuit) {
+      const Holding over = Holding(follow & ranksAbove(f.win.rank));
+      if (over) {
+        const Holding safe =
+            f.laterRuff < 0 ? Holding(over & ranksAbove(f.laterFollow)) : Holding(0);
+        return move(f.leadSuit, __builtin_ctz(safe ? safe : over));
+      }
     }
-    return lowestRun(leadSuit);
+    return lowestRun(f.leadSuit);
   }
-  if (!partnerWinning && trump != kNotrump && hand[player][trump]) {
+  if (!f.partnerWinning && trump != kNotrump && hand[player][trump]) {
     const Holding trumps = hand[player][trump];
-    const Holding over = win.suit == trump ? Holding(trumps & ~((2u << win.rank) - 1)) : trumps;
-    if (over) return move(trump, __builtin_ctz(over));
+    const Holding over = f.win.suit == trump ? Holding(trumps & ranksAbove(f.win.rank)) : trumps;
+    if (over) {
+      const Holding safe = Holding(over & ranksAbove(f.laterRuff));
+      return move(trump, __builtin_ctz(safe ? safe : over));
+    }
   }
   int bestSuit = -1, bestScore = -1000;
   for (int s = 0; s < 4; s++) {
@@ -214,7 +245,7 @@ Move Solver::Impl::fourthHandFirstMove() const {
     if (!mine) continue;
     const unsigned elsewhere = t.startInPlay[s] & ~unsigned(mine);
     int score = 20 - runTopOver(mine, elsewhere, __builtin_ctz(mine)) + countOf(mine);
-    if (partnerWinning && s == trump) score -= 40;
+    if (f.partnerWinning && s == trump) score -= 40;
     if (score > bestScore) {
       bestScore = score;
       bestSuit = s;
@@ -231,6 +262,9 @@ template void Solver::Impl::orderMoves<0>(Move*, int, const Card*, int) const;
 template void Solver::Impl::orderMoves<1>(Move*, int, const Card*, int) const;
 template void Solver::Impl::orderMoves<2>(Move*, int, const Card*, int) const;
 template void Solver::Impl::orderMoves<3>(Move*, int, const Card*, int) const;
+template Move Solver::Impl::firstFollowMove<1>() const;
+template Move Solver::Impl::firstFollowMove<2>() const;
+template Move Solver::Impl::firstFollowMove<3>() const;
 
 int Solver::Impl::orderedMovesAt(int place, Move* list) const {
   int count = 0;

@@ -213,12 +213,12 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   // (that card lay below every rank that decided its result), so it is not
   // tried.
   int sameAsTried[4] = {-1, -1, -1, -1};
-  // The last hand's first card is found without listing and ordering every
+  // A follower's first card is found without listing and ordering every
   // card: it nearly always decides.
   Move tried{-1, -1, -1, 0};
-  if constexpr (kPlace == 3) {
-    tried = fourthHandFirstMove();
-    const int v = tryMove<3>(tried, target, &child);
+  if constexpr (kPlace > 0) {
+    tried = firstFollowMove<kPlace>();
+    const int v = tryMove<kPlace>(tried, target, &child);
     if ((v >= target) == northSouthToMove) {
       *ranks = child;
       return v;
@@ -263,7 +263,7 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     }
     const Move m = list[i];
     if (m.rank < sameAsTried[int(m.suit)]) continue;
-    if (kPlace == 3 && m.suit == tried.suit && m.rank == tried.rank) continue;
+    if (kPlace > 0 && m.suit == tried.suit && m.rank == tried.rank) continue;
     const int v = tryMove<kPlace>(m, target, &child);
     if ((v >= target) == northSouthToMove) {
       value = v;

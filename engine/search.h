@@ -181,8 +181,19 @@ struct Solver::Impl {
   void scoreLeads(Move* list, int count, const Card* hints, int hintCount) const;
   template <int kPlace>
   void scoreFollows(Move* list, int count) const;
-  // The card the move order puts first for the last hand to play.
-  Move fourthHandFirstMove() const;
+  // What a follower's card choice turns on.
+  struct FollowSituation {
+    int leadSuit;
+    Card win;         // the card winning the trick so far
+    int laterFollow;  // the highest card of the led suit of the opponents still to play; -1 none
+    int laterRuff;    // their highest trump, of those void in the led suit; -1 none
+    bool partnerWinning;
+  };
+  template <int kPlace>
+  FollowSituation followSituation() const;
+  // The card the move order puts first for a follower.
+  template <int kPlace>
+  Move firstFollowMove() const;
   // Both, for a place known only at run time; returns the count.
   int orderedMovesAt(int place, Move* list) const;
 
