@@ -96,7 +96,8 @@ inline void Solver::Impl::scoreLeads(Move* list, int count, const Card* hints,
 }
 
 template <int kPlace>
-Solver::Impl::FollowSituation Solver::Impl::followSituation() const {
+__attribute__((always_inline)) inline Solver::Impl::FollowSituation Solver::Impl::followSituation()
+    const {
   constexpr int place = kPlace;
   const Trick& t = tricks[trickIndex];
   const int player = (t.leader + place) & 3;
