@@ -214,7 +214,7 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   // tried.
   int sameAsTried[4] = {-1, -1, -1, -1};
   // A follower's first card is found without listing and ordering every
-  // card: it nearly always decides.
+  // card: where one card decides, it is nearly always that one.
   Move tried{-1, -1, -1, 0};
   if constexpr (kPlace > 0) {
     tried = firstFollowMove<kPlace>();
