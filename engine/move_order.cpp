@@ -95,6 +95,22 @@ inline void Solver::Impl::scoreLeads(Move* list, int count, const Card* hints,
   }
 }
 
+namespace {
+
+// The ranks above rank (all of them for -1).
+inline Holding ranksAbove(int rank) {
+  return rank < 0 ? Holding(0x1FFF) : Holding(~((2u << rank) - 1) & 0x1FFF);
+}
+
+// The score of a card that neither follows nor wins, whose run tops at rank
+// top in holding mine: low from the longest suit, and no trump on partner's
+// winner.
+inline int discardScore(int top, Holding mine, bool ruffsPartnersWinner) {
+  return 20 - top + countOf(mine) - (ruffsPartnersWinner ? 40 : 0);
+}
+
+}  // namespace
+
 template <int kPlace>
 __attribute__((always_inline)) inline Solver::Impl::FollowSituation Solver::Impl::followSituation()
     const {
@@ -158,15 +174,14 @@ inline void Solver::Impl::scoreFollows(Move* list, int count) const {
       beatenLater = r < laterRuff;
     int score;
     if (partnerWinning) {
-      score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
-      if (s == trump && !following) score -= 40;  // do not ruff partner's winner
+      score = following ? 50 - r : discardScore(r, hand[player][s], s == trump);
     } else if (winsNow) {
       score = 100 - r;  // win as cheaply as possible, even second hand
       // A winner that a later hand beats is worth less, but still more than a
       // card that does not try.
       if (beatenLater) score -= 25;
     } else {
-      score = following ? 50 - r : 20 - r + countOf(hand[player][s]);
+      score = following ? 50 - r : discardScore(r, hand[player][s], false);
     }
     m.score = std::int16_t(score);
   }
@@ -189,15 +204,6 @@ void Solver::Impl::orderMoves(Move* list, int count, const Card* hints, int hint
     list[j] = m;
   }
 }
-
-namespace {
-
-// The ranks above rank (all of them for -1).
-inline Holding ranksAbove(int rank) {
-  return rank < 0 ? Holding(0x1FFF) : Holding(~((2u << rank) - 1) & 0x1FFF);
-}
-
-}  // namespace
 
 // The card the order's scores put first, found by their rules without
 // listing and scoring every card: with partner winning, the lowest card (a
@@ -245,8 +251,8 @@ Move Solver::Impl::firstFollowMove() const {
     const Holding mine = hand[player][s];
     if (!mine) continue;
     const unsigned elsewhere = t.startInPlay[s] & ~unsigned(mine);
-    int score = 20 - runTopOver(mine, elsewhere, __builtin_ctz(mine)) + countOf(mine);
-    if (f.partnerWinning && s == trump) score -= 40;
+    const int score = discardScore(runTopOver(mine, elsewhere, __builtin_ctz(mine)), mine,
+                                   f.partnerWinning && s == trump);
     if (score > bestScore) {
       bestScore = score;
       bestSuit = s;
