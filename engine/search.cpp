@@ -159,9 +159,12 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     }
 
     // The table: bounds stored for this position or one that differs only in
-    // cards that did not matter.
-    tableKey(&key);
-    if (table.probe(key, target, &hit)) {
+    // cards that did not matter. With two tricks left the search is cheaper
+    // than a probe and a store: such positions stay out of it.
+    const bool useTable = left > 2;
+    hit.hintCount = 0;
+    if (useTable) tableKey(&key);
+    if (useTable && table.probe(key, target, &hit)) {
       // The entry's set has these suit lengths: it keeps no more cards than are in play.
       for (int s = 0; s < 4; s++)
         ranks->suit[s] =
@@ -302,7 +305,7 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   }
 
   if constexpr (kPlace == 0) {
-    if (!stopped) {
+    if (!stopped && left > 2) {
       std::uint8_t topCards[4];
       for (int s = 0; s < 4; s++) {
         topCards[s] =
