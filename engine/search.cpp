@@ -160,11 +160,13 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
 
     // The table: bounds stored for this position or one that differs only in
     // cards that did not matter. With two tricks left the search is cheaper
-    // than a probe and a store: such positions stay out of it.
+    // than a probe and a store: such positions stay out of it. With three
+    // or four the order's rules pick the first lead as well as the table's
+    // near misses do, and the probe is cheaper without them.
     const bool useTable = left > 2;
     hit.hintCount = 0;
     if (useTable) tableKey(&key);
-    if (useTable && table.probe(key, target, &hit)) {
+    if (useTable && table.probe(key, target, &hit, left > 4)) {
       // The entry's set has these suit lengths: it keeps no more cards than are in play.
       for (int s = 0; s < 4; s++)
         ranks->suit[s] =

@@ -228,7 +228,7 @@ class Hints {
 
 }  // namespace
 
-bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
+bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit, bool withHints) {
   hit->hintCount = 0;
   hit->matchedCount = 0;
   hit->generation = generation_;
@@ -269,7 +269,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit) {
           // card at such a target), know enough of this position: the others'
           // cards only push better ones out. Those that agree deeper into the
           // fourth suit come first.
-          if ((differing & (differing - 1)) == 0 && e.best &&
+          if (withHints && (differing & (differing - 1)) == 0 && e.best &&
               (key.leader & 1 ? e.upper < target : e.lower >= target))
             hints.offer(e.best, matcher.agreeingDepth(e.owners, __builtin_ctz(differing)));
           continue;

@@ -58,8 +58,9 @@ class TranspositionTable {
   TranspositionTable& operator=(const TranspositionTable&) = delete;
 
   // Does a stored bound decide "North-South take at least target tricks"?
-  // Fills hit; its hints are set even when nothing decides.
-  bool probe(const TableKey& key, int target, TableHit* hit);
+  // Fills hit; with withHints its hints are set even when nothing decides,
+  // else it has none.
+  bool probe(const TableKey& key, int target, TableHit* hit, bool withHints = true);
   // Forgets every entry, at once.
   void clear();
   // topCards[s]: how many top cards of suit s decided the bound. isLower: a
