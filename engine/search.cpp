@@ -15,6 +15,14 @@ inline bool beats(Card a, Card b, int trump) {
   return a.suit == trump;
 }
 
+// Trick starts with fewer tricks left stay out of the table: searching them
+// costs less than a probe and a store.
+constexpr int kFewestTricksInTable = 3;
+// With fewer tricks left a probe gathers no hints: the order's rules pick
+// the first lead as well as the table's near misses do, and the probe is
+// cheaper without them.
+constexpr int kFewestTricksForHints = 5;
+
 }  // namespace
 
 void Solver::Impl::keepTableFor(const int cards[52]) {
@@ -159,14 +167,11 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     }
 
     // The table: bounds stored for this position or one that differs only in
-    // cards that did not matter. With two tricks left the search is cheaper
-    // than a probe and a store: such positions stay out of it. With three
-    // or four the order's rules pick the first lead as well as the table's
-    // near misses do, and the probe is cheaper without them.
-    const bool useTable = left > 2;
+    // cards that did not matter.
+    const bool useTable = left >= kFewestTricksInTable;
     hit.hintCount = 0;
     if (useTable) tableKey(&key);
-    if (useTable && table.probe(key, target, &hit, left > 4)) {
+    if (useTable && table.probe(key, target, &hit, left >= kFewestTricksForHints)) {
       // The entry's set has these suit lengths: it keeps no more cards than are in play.
       for (int s = 0; s < 4; s++)
         ranks->suit[s] =
@@ -307,7 +312,7 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   }
 
   if constexpr (kPlace == 0) {
-    if (!stopped && left > 2) {
+    if (!stopped && left >= kFewestTricksInTable) {
       std::uint8_t topCards[4];
       for (int s = 0; s < 4; s++) {
         topCards[s] =
