@@ -102,9 +102,11 @@ constexpr std::uint32_t kTagsPerGeneration = 20;
 
 // The tag is spread over every bit before the mix: the sets of one lengths
 // for the 20 leaders and trumps must not share a home slot, or they pile up
-// in long probe runs.
-std::size_t setIndex(std::uint64_t lengths, std::uint32_t tag) {
-  const std::uint64_t h = (lengths ^ (tag * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+// in long probe runs. relative: an id with its tag less the generation's base.
+std::size_t setIndex(std::uint64_t relative) {
+  const std::uint64_t lengths = relative & ((std::uint64_t(1) << 52) - 1);
+  const std::uint64_t h =
+      (lengths ^ ((relative >> 52) * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
   return std::size_t(h >> 32);
 }
 
@@ -152,18 +154,32 @@ void TranspositionTable::growSets() {
   std::vector<Set> live;
   live.reserve(setCount_);
   for (std::size_t i = 0; i <= setMask_; i++)
-    if (sets_[i].tag > tagBase_) live.push_back(sets_[i]);
+    if (tagIn(sets_[i].id) > tagBase_) live.push_back(sets_[i]);
   // The upper half has never been used: it is still zero.
   std::memset(sets_, 0, (setMask_ + 1) * sizeof(Set));
   setMask_ = 2 * setMask_ + 1;
-  for (const Set& set : live) *findSet(set.lengths, set.tag) = set;
+  for (const Set& set : live) *findSet(set.id) = set;
   layout_++;
+}
+
+void TranspositionTable::moveLists(Set* set) {
+  // Each list's first block is copied here: the lists keep their entries
+  // in their order, and the old first blocks lie unused.
+  std::int32_t old[kLists];
+  for (int list = 0; list < kLists; list++) old[list] = headOf(*set, list);
+  set->firstBlock = std::uint32_t(blocksUsed_);
+  std::memset(set->head, 0, sizeof set->head);
+  for (int list = 0; list < kLists; list++) {
+    if (old[list] < 0) continue;
+    blocks_[blocksUsed_] = blocks_[old[list]];
+    set->head[list] = std::uint16_t(blocksUsed_++ - set->firstBlock + 1);
+  }
 }
 
 void TranspositionTable::clear() {
   // Sets of older generations count as empty slots; only when the tags run
   // out are the sets wiped.
-  if (tagBase_ > UINT32_MAX - 2 * kTagsPerGeneration) {
+  if (tagBase_ > kLastTag - 2 * kTagsPerGeneration) {
     if (sets_) std::memset(sets_, 0, (setMask_ + 1) * sizeof(Set));
     tagBase_ = 0;
   } else {
@@ -174,15 +190,18 @@ void TranspositionTable::clear() {
   generation_++;
 }
 
-std::uint32_t TranspositionTable::tagOf(const TableKey& key) const {
-  return tagBase_ + leaderTrumpOf(key);
+std::uint64_t TranspositionTable::idOf(const TableKey& key) const {
+  std::uint64_t id = 0;
+  for (int h = 0; h < 4; h++) id |= (key.lengths >> (16 * h) & 0xFFF) << (12 * h);
+  const std::uint64_t l = key.lengths;
+  const std::uint64_t cards = (l & 15) + (l >> 4 & 15) + (l >> 8 & 15) + (l >> 12 & 15);
+  return id | cards << 48 | std::uint64_t(tagBase_ + leaderTrumpOf(key)) << kTagShift;
 }
 
-TranspositionTable::Set* TranspositionTable::findSet(std::uint64_t lengths,
-                                                     std::uint32_t tag) const {
-  for (std::size_t i = setIndex(lengths, tag - tagBase_);; i++) {
+TranspositionTable::Set* TranspositionTable::findSet(std::uint64_t id) const {
+  for (std::size_t i = setIndex(id - (std::uint64_t(tagBase_) << kTagShift));; i++) {
     Set* s = &sets_[i & setMask_];
-    if (s->tag <= tagBase_ || (s->tag == tag && s->lengths == lengths)) return s;
+    if (s->id == id || tagIn(s->id) <= tagBase_) return s;
   }
 }
 
@@ -235,15 +254,15 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit, b
   hit->setSlot = -1;
   hit->layout = layout_;
   if (!memory_) return false;
-  Set* set = findSet(key.lengths, tagOf(key));
+  Set* set = findSet(idOf(key));
   // An empty slot may go to another key before the store; a set keeps its slot.
-  if (set->tag <= tagBase_) {
+  if (tagIn(set->id) <= tagBase_) {
     splitSuitsOf(key.lengths, hit->splitSuit);
     return false;
   }
   // Worked out once, when the set was made.
-  hit->splitSuit[0] = set->splitSuit[0];
-  hit->splitSuit[1] = set->splitSuit[1];
+  hit->splitSuit[0] = set->splitSuits & 3;
+  hit->splitSuit[1] = set->splitSuits >> 2;
   hit->setSlot = set - sets_;
   const OwnersMatcher matcher(key.owners);
   // A near miss still knows a good card: an entry that agrees in three
@@ -256,7 +275,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit, b
   const int second = ownerList(key.owners[hit->splitSuit[1]]);
   const int lists[4] = {0, 5 * first, second, 5 * first + second};
   for (int list : lists) {
-    for (std::int32_t b = set->head[list]; b >= 0; b = blocks_[b].next) {
+    for (std::int32_t b = headOf(*set, list); b >= 0; b = blocks_[b].next) {
       Block& block = blocks_[b];
       const int count = block.count;
       for (int i = 0; i < count; i++) {
@@ -279,7 +298,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit, b
           for (int s = 0; s < 4; s++) hit->topCards[s] = std::uint8_t(keptCount(e.owners[s]));
           // Entries that decide move to the front of their list, where the
           // next probe looks first.
-          Entry& front = blocks_[set->head[list]].entry[0];
+          Entry& front = blocks_[headOf(*set, list)].entry[0];
           if (&e != &front) std::swap(e, front);
           return true;
         }
@@ -304,9 +323,9 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
   const int list = (topCards[first] > 0 ? 5 * ownerList(key.owners[first]) : 0) +
                    (topCards[second] > 0 ? ownerList(key.owners[second]) : 0);
   const bool probeValid = probed.generation == generation_;
-  Set* set = probeValid && probed.setSlot >= 0 && probed.layout == layout_
-                 ? &sets_[probed.setSlot]
-                 : findSet(key.lengths, tagOf(key));
+  const std::uint64_t id = idOf(key);
+  Set* set = probeValid && probed.setSlot >= 0 && probed.layout == layout_ ? &sets_[probed.setSlot]
+                                                                           : findSet(id);
   // An entry with these very owners matched the probe. The search below a
   // position never reaches a position of its set (fewer cards), so what the
   // probe saw still stands; after a clear there is nothing to find.
@@ -316,8 +335,8 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
       Entry* e = static_cast<Entry*>(probed.matched[i]);
       if (std::memcmp(e->owners, owners, sizeof owners) == 0) entry = e;
     }
-  } else if (probeValid && set->tag > tagBase_) {
-    for (std::int32_t b = set->head[list]; b >= 0 && !entry; b = blocks_[b].next)
+  } else if (probeValid && tagIn(set->id) > tagBase_) {
+    for (std::int32_t b = headOf(*set, list); b >= 0 && !entry; b = blocks_[b].next)
       for (int i = 0; i < blocks_[b].count; i++)
         if (std::memcmp(blocks_[b].entry[i].owners, owners, sizeof owners) == 0) {
           entry = &blocks_[b].entry[i];
@@ -325,35 +344,36 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
         }
   }
   if (!entry) {
-    const bool newSet = set->tag <= tagBase_;
+    const bool newSet = tagIn(set->id) <= tagBase_;
     const bool newBlock =
-        newSet || set->head[list] < 0 || blocks_[set->head[list]].count == kEntriesPerBlock;
+        newSet || !set->head[list] || blocks_[headOf(*set, list)].count == kEntriesPerBlock;
     // The sets in use double when half full (short probe runs), and when all
     // the room is 3/4 full, the table starts afresh rather than fail.
     if (newSet && (setCount_ + 1) * 2 > setMask_ + 1 && setMask_ + 1 < maxSets_) {
       growSets();
-      set = findSet(key.lengths, tagOf(key));
+      set = findSet(id);
     }
+    // (Room for a block more, or for a set's lists moved and a block more.)
     if ((newSet && (setCount_ + 1) * 4 > maxSets_ * 3) ||
-        (newBlock && blocksUsed_ == blockCapacity_)) {
+        (newBlock && blocksUsed_ + kLists + 1 > blockCapacity_)) {
       clear();
-      set = findSet(key.lengths, tagOf(key));
+      set = findSet(idOf(key));
     }
-    if (set->tag <= tagBase_) {
-      set->lengths = key.lengths;
-      set->tag = tagOf(key);
-      for (auto& head : set->head) head = -1;
-      set->splitSuit[0] = probed.splitSuit[0];
-      set->splitSuit[1] = probed.splitSuit[1];
+    if (tagIn(set->id) <= tagBase_) {
+      set->id = idOf(key);
+      set->firstBlock = std::uint32_t(blocksUsed_);
+      std::memset(set->head, 0, sizeof set->head);
+      set->splitSuits = std::uint8_t(probed.splitSuit[0] | probed.splitSuit[1] << 2);
       setCount_++;
     }
-    if (set->head[list] < 0 || blocks_[set->head[list]].count == kEntriesPerBlock) {
+    if (newBlock && std::uint32_t(blocksUsed_) - set->firstBlock >= 0xFFFF) moveLists(set);
+    if (!set->head[list] || blocks_[headOf(*set, list)].count == kEntriesPerBlock) {
       Block& block = blocks_[blocksUsed_];
-      block.next = set->head[list];
+      block.next = headOf(*set, list);
       block.count = 0;
-      set->head[list] = blocksUsed_++;
+      set->head[list] = std::uint16_t(blocksUsed_++ - set->firstBlock + 1);
     }
-    Block& head = blocks_[set->head[list]];
+    Block& head = blocks_[headOf(*set, list)];
     entry = &head.entry[head.count++];
     std::memcpy(entry->owners, owners, sizeof owners);
     entry->lower = 0;

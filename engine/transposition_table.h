@@ -17,7 +17,8 @@
 
 namespace engine {
 
-// What the table needs of a trick-start position.
+// What the table needs of a trick-start position (every hand holds as many
+// cards).
 struct TableKey {
   std::uint64_t lengths;    // 16 nibbles: the length of suit s in hand h at nibble 4h + s
   std::uint32_t owners[4];  // per suit: 2-bit owners from the top card down, top card at bits 24-25
@@ -89,16 +90,31 @@ class TranspositionTable {
   // owners of the top cards of the two longest suits: per suit 0 for entries
   // that do not need that card, 1 + owner for those that do.
   static constexpr int kLists = 25;
+  // One cache line: the probe's first miss is one line, and the sets in use
+  // take half the cache they would with plain block numbers.
   struct alignas(64) Set {
-    std::uint64_t lengths;
-    std::uint32_t tag;          // an empty slot when at most tagBase_; else tagOf(key)
-    std::int32_t head[kLists];  // first block of each list, the newest entries; -1 none
-    std::uint8_t splitSuit[2];  // the two longest suits, longest first
+    std::uint64_t id;  // idOf(key); an empty slot when its tag is at most tagBase_
+    // The lists' first blocks, the newest entries: 1 + the block's distance
+    // from firstBlock; 0 none.
+    std::uint32_t firstBlock;
+    std::uint16_t head[kLists];
+    std::uint8_t splitSuits;  // the two longest suits, longest first: two bits each
+    std::uint8_t unused;
   };
-  static_assert(sizeof(Set) == 128, "a set, two cache lines");
-
-  std::uint32_t tagOf(const TableKey& key) const;
-  Set* findSet(std::uint64_t lengths, std::uint32_t tag) const;
+  static_assert(sizeof(Set) == 64, "a set, one cache line");
+  // A set's id: the first three suits' lengths per hand (the fourth follows
+  // from the cards a hand holds), those cards, and the tag.
+  static constexpr int kTagShift = 52;
+  static constexpr std::uint32_t kLastTag = (1u << (64 - kTagShift)) - 1;
+  std::uint64_t idOf(const TableKey& key) const;
+  static std::uint32_t tagIn(std::uint64_t id) { return std::uint32_t(id >> kTagShift); }
+  static int headOf(const Set& set, int list) {
+    return set.head[list] ? int(set.firstBlock + set.head[list] - 1) : -1;
+  }
+  Set* findSet(std::uint64_t id) const;
+  // Moves the first blocks of a set's lists next to the newest blocks, where
+  // its heads can reach them.
+  void moveLists(Set* set);
   void growSets();
   static constexpr std::size_t kFirstSets = std::size_t(1) << 14;
 
