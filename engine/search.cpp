@@ -22,6 +22,10 @@ constexpr int kFewestTricksInTable = 3;
 // the first lead as well as the table's near misses do, and the probe is
 // cheaper without them.
 constexpr int kFewestTricksForHints = 5;
+// With fewer tricks left the quick tricks are not counted: the search finds
+// them as cheaply, and its result rests on fewer cards, so that the entries
+// above it cover more positions (1.1-1.2% fewer nodes).
+constexpr int kFewestTricksForQuickTricks = 4;
 
 }  // namespace
 
@@ -189,7 +193,7 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     }
     // Quick tricks: can the side on lead cash enough at once?
     quick.clear();
-    if (quickTricks(player, needed, &quick) >= needed) {
+    if (left >= kFewestTricksForQuickTricks && quickTricks(player, needed, &quick) >= needed) {
       *ranks = quick;
       return sideWins;
     }
