@@ -146,6 +146,20 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
       "%.2f boards per second\n",
       s.median, s.max, s.total, tableNodes / s.total / 1e3, oneThreadRate);
   std::printf("engine tables signature %llu\n", tableNodes);
+  // The same tables twice more, each deal keeping its fastest of the three
+  // runs: on a machine whose speed drifts by tens of per cent, a single run
+  // mostly measures the drift.
+  std::vector<double> best = times;
+  for (int run = 1; run < 3; run++)
+    for (size_t p = 0; p < deals.size(); p++) {
+      engine::Solver solver;
+      const auto start = Clock::now();
+      solver.table(deals[p].data());
+      best[p] = std::min(best[p], millisecondsSince(start));
+    }
+  const Summary b = summarize(best);
+  std::printf("tables, the fastest of 3 runs a deal: median %.1f ms, max %.1f ms, total %.1f ms\n",
+              b.median, b.max, b.total);
 
   // A batch on every core: each deal four times, one solver per thread kept
   // for the whole run, handed out one strain of a board at a time in the
