@@ -128,15 +128,20 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
   }
   std::printf("engine, 4x5 tables of the deals as dealt, one thread, a fresh solver per deal:\n");
   times.clear();
-  unsigned long long tableNodes = 0;
-  for (size_t p = 0; p < deals.size(); p++) {
+  // Deal p's table by a fresh solver: its milliseconds, and its nodes.
+  const auto timedTable = [&](size_t p, unsigned long long* nodes) {
     engine::Solver solver;
     const auto start = Clock::now();
-    const engine::TrickTable t = solver.table(deals[p].data());
-    const double ms = millisecondsSince(start);
+    *nodes = solver.table(deals[p].data()).nodes;
+    return millisecondsSince(start);
+  };
+  unsigned long long tableNodes = 0;
+  for (size_t p = 0; p < deals.size(); p++) {
+    unsigned long long nodes = 0;
+    const double ms = timedTable(p, &nodes);
     times.push_back(ms);
-    tableNodes += t.nodes;
-    std::printf("%-3zu %11llu %9.1f\n", p + 1, (unsigned long long)t.nodes, ms);
+    tableNodes += nodes;
+    std::printf("%-3zu %11llu %9.1f\n", p + 1, nodes, ms);
     std::fflush(stdout);
   }
   s = summarize(times);
@@ -152,10 +157,8 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
   std::vector<double> best = times;
   for (int run = 1; run < 3; run++)
     for (size_t p = 0; p < deals.size(); p++) {
-      engine::Solver solver;
-      const auto start = Clock::now();
-      solver.table(deals[p].data());
-      best[p] = std::min(best[p], millisecondsSince(start));
+      unsigned long long nodes = 0;
+      best[p] = std::min(best[p], timedTable(p, &nodes));
     }
   const Summary b = summarize(best);
   std::printf("tables, the fastest of 3 runs a deal: median %.1f ms, max %.1f ms, total %.1f ms\n",

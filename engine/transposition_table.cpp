@@ -323,7 +323,7 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
   const int list = (topCards[first] > 0 ? 5 * ownerList(key.owners[first]) : 0) +
                    (topCards[second] > 0 ? ownerList(key.owners[second]) : 0);
   const bool probeValid = probed.generation == generation_;
-  const std::uint64_t id = idOf(key);
+  std::uint64_t id = idOf(key);
   Set* set = probeValid && probed.setSlot >= 0 && probed.layout == layout_ ? &sets_[probed.setSlot]
                                                                            : findSet(id);
   // An entry with these very owners matched the probe. The search below a
@@ -357,10 +357,11 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
     if ((newSet && (setCount_ + 1) * 4 > maxSets_ * 3) ||
         (newBlock && blocksUsed_ + kLists + 1 > blockCapacity_)) {
       clear();
-      set = findSet(idOf(key));
+      id = idOf(key);  // the tags moved on
+      set = findSet(id);
     }
     if (tagIn(set->id) <= tagBase_) {
-      set->id = idOf(key);
+      set->id = id;
       set->firstBlock = std::uint32_t(blocksUsed_);
       std::memset(set->head, 0, sizeof set->head);
       set->splitSuits = std::uint8_t(probed.splitSuit[0] | probed.splitSuit[1] << 2);
