@@ -274,6 +274,7 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit, b
   const int first = ownerList(key.owners[hit->splitSuit[0]]);
   const int second = ownerList(key.owners[hit->splitSuit[1]]);
   const int lists[4] = {0, 5 * first, second, 5 * first + second};
+  const bool leaderEastWest = key.leader & 1;
   for (int list : lists) {
     for (std::int32_t b = headOf(*set, list); b >= 0; b = blocks_[b].next) {
       Block& block = blocks_[b];
@@ -288,8 +289,12 @@ bool TranspositionTable::probe(const TableKey& key, int target, TableHit* hit, b
           // card at such a target), know enough of this position: the others'
           // cards only push better ones out. Those that agree deeper into the
           // fourth suit come first.
-          if (withHints && (differing & (differing - 1)) == 0 && e.best &&
-              (key.leader & 1 ? e.upper < target : e.lower >= target))
+          // (One branch for the whole test: each of its parts is hard to
+          // predict.)
+          const bool oneSuit = (differing & (differing - 1)) == 0;
+          const bool wonHisWay =
+              (leaderEastWest & (e.upper < target)) | (!leaderEastWest & (e.lower >= target));
+          if (withHints & oneSuit & (e.best != 0) & wonHisWay)
             hints.offer(e.best, matcher.agreeingDepth(e.owners, __builtin_ctz(differing)));
           continue;
         }
