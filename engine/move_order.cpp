@@ -24,7 +24,8 @@ int Solver::Impl::generateMoves(Move* out) const {
       while (rest) {
         const int top = highestRank(rest);
         const unsigned below = elsewhere & ((1u << top) - 1);
-        const unsigned floor = below ? 2u << highestRank(Holding(below)) : 1u;
+        // (Without a branch: 1 when nothing lies below.)
+        const unsigned floor = (2u << highestRank(Holding(below | 1))) >> (below == 0);
         const Holding run = Holding(rest & ~(floor - 1));
         rest &= Holding(~run);
         out[count++] = Move{std::int8_t(s), std::int8_t(top), std::int8_t(__builtin_ctz(run)), 0};
@@ -37,8 +38,8 @@ int Solver::Impl::generateMoves(Move* out) const {
       while (rest) {
         const int low = __builtin_ctz(rest);
         const unsigned above = elsewhere & ~((2u << low) - 1);
-        const unsigned ceiling = above ? above & (0u - above) : 1u << 13;
-        const Holding run = Holding(rest & (ceiling - 1));
+        // (Nothing above: every bit of the mask is set.)
+        const Holding run = Holding(rest & ((above & (0u - above)) - 1));
         rest &= Holding(~run);
         out[count++] = Move{std::int8_t(s), std::int8_t(highestRank(run)), std::int8_t(low), 0};
       }
@@ -113,8 +114,8 @@ inline int discardScore(int top, Holding mine, bool longestHand, bool ruffsPartn
 // Does player hold more cards of suit s than each other hand?
 inline bool longestHand(const Solver::Impl& p, int player, int s) {
   const int mine = countOf(p.hand[player][s]);
-  return mine > countOf(p.hand[player ^ 1][s]) && mine > countOf(p.hand[player ^ 2][s]) &&
-         mine > countOf(p.hand[player ^ 3][s]);
+  return (mine > countOf(p.hand[player ^ 1][s])) & (mine > countOf(p.hand[player ^ 2][s])) &
+         (mine > countOf(p.hand[player ^ 3][s]));
 }
 
 }  // namespace

@@ -177,9 +177,10 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     if (useTable) tableKey(&key);
     if (useTable && table.probe(key, target, &hit, left >= kFewestTricksForHints)) {
       // The entry's set has these suit lengths: it keeps no more cards than are in play.
-      for (int s = 0; s < 4; s++)
-        ranks->suit[s] =
-            hit.topCards[s] ? Holding(1u << nthHighestRank(inPlay[s], hit.topCards[s])) : 0;
+      for (int s = 0; s < 4; s++) {
+        const int n = hit.topCards[s];
+        ranks->suit[s] = Holding(unsigned(n > 0) << nthHighestRank(inPlay[s], n > 0 ? n : 1));
+      }
       return hit.bound;
     }
     for (int i = 0; i < hit.hintCount; i++) {
@@ -305,11 +306,12 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
       grown = false;
       for (int i = 0; i < count; i++) {
         const Move& m = list[i];
-        const Holding decided = all.suit[int(m.suit)];
-        if (m.low == m.rank || !decided || m.low >= __builtin_ctz(decided)) continue;
-        if (m.rank < __builtin_ctz(decided)) continue;
-        all.suit[int(m.suit)] |= Holding(1u << m.low);
-        grown = true;
+        // (Nothing decided: above every rank.)
+        const int lowestDecided = __builtin_ctz(all.suit[int(m.suit)] | 0x10000u);
+        if ((m.low < lowestDecided) & (m.rank >= lowestDecided)) {
+          all.suit[int(m.suit)] |= Holding(1u << m.low);
+          grown = true;
+        }
       }
     }
     *ranks = all;
@@ -365,11 +367,10 @@ __attribute__((always_inline)) inline int Solver::Impl::tryMove(Move m, int targ
     v = search<0>(target - won, child) + won;
     trickIndex--;
     // The winning card decided the trick by rank when another card of its
-    // suit was in it: the lead, when it won in the suit led.
-    bool byRank = t.winnerPlace > 0 && win.suit == t.card[0].suit;
-    for (int place = 0; place < 4 && !byRank; place++)
-      byRank = place != t.winnerPlace && t.card[place].suit == win.suit;
-    if (byRank) child->suit[int(win.suit)] |= Holding(1u << win.rank);
+    // suit was in it.
+    const int ofItsSuit = (t.card[0].suit == win.suit) + (t.card[1].suit == win.suit) +
+                          (t.card[2].suit == win.suit) + (t.card[3].suit == win.suit);
+    child->suit[int(win.suit)] |= Holding(unsigned(ofItsSuit > 1) << win.rank);
   }
   depth--;
   unplayCard(player, m.suit, m.rank, suitOwners, lengthsBefore);

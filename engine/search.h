@@ -42,13 +42,17 @@ inline constexpr NthHighestTable kNthHighest{};
 
 inline int nthHighestRank(Holding h, int n) {
   const int high = h >> 7, inHigh = __builtin_popcount(unsigned(high));
-  return n <= inHigh ? kNthHighest.high[high][n] : kNthHighest.low[h & 0x7F][n - inHigh];
+  // Both looked up, one kept: which one is hard to predict.
+  const int fromHigh = kNthHighest.high[high][n < 6 ? n : 6];
+  const int fromLow = kNthHighest.low[h & 0x7F][n > inHigh ? n - inHigh : 0];
+  return n <= inHigh ? fromHigh : fromLow;
 }
 
 // The cards of holding mine above every other card of the suit in play.
 inline Holding aboveOthers(Holding mine, Holding inPlay) {
   const Holding others = Holding(inPlay & ~mine);
-  return others ? Holding(mine & ~((2u << highestRank(others)) - 1)) : mine;
+  // (Without a branch: no others, no bits cleared.)
+  return Holding(mine & ~(((2u << highestRank(Holding(others | 1))) >> (others == 0)) - 1));
 }
 
 // The top of the run of touching cards (as the move generator makes them)
@@ -56,8 +60,8 @@ inline Holding aboveOthers(Holding mine, Holding inPlay) {
 // in play at the trick start.
 inline int runTopOver(Holding mine, unsigned elsewhere, int rank) {
   const unsigned above = elsewhere & ~((2u << rank) - 1);
-  const unsigned limit = above ? (1u << __builtin_ctz(above)) - 1 : 0x1FFFu;
-  return highestRank(Holding(mine & limit));
+  // (Nothing above: every bit of the mask is set.)
+  return highestRank(Holding(mine & ((above & (0u - above)) - 1)));
 }
 
 // The bit offset of a card's owner in its suit's owners word: two bits a

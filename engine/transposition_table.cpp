@@ -201,7 +201,7 @@ std::uint64_t TranspositionTable::idOf(const TableKey& key) const {
 TranspositionTable::Set* TranspositionTable::findSet(std::uint64_t id) const {
   for (std::size_t i = setIndex(id - (std::uint64_t(tagBase_) << kTagShift));; i++) {
     Set* s = &sets_[i & setMask_];
-    if (s->id == id || tagIn(s->id) <= tagBase_) return s;
+    if ((s->id == id) | (tagIn(s->id) <= tagBase_)) return s;
   }
 }
 
