@@ -63,9 +63,9 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
   // to be worth counting.
   int most = 0;
   for (int s = 0; s < 4; s++) {
-    if (!inPlay[s]) continue;
+    // (Without a branch; a suit out of play adds nothing.)
     const int top = int(owners[s] >> 24 & 3);
-    if (top == leader || top == partner) most += countOf(hand[top][s]);
+    most += ((top ^ leader) & 1) == 0 ? countOf(hand[top][s]) : 0;
   }
   if (most < needed) return most;
   const bool suitContract = trump != kNotrump;

@@ -173,7 +173,7 @@ inline void Solver::Impl::scoreFollows(Move* list, int count) const {
   for (int i = 0; i < count; i++) {
     Move& m = list[i];
     const int s = m.suit, r = m.rank;
-    const bool winsNow = s == win.suit ? r > win.rank : s == trump;
+    const bool winsNow = ((s == win.suit) & (r > win.rank)) | ((s != win.suit) & (s == trump));
     const bool following = s == leadSuit;
     // Can the opponents still to come beat this card?
     bool beatenLater = false;

@@ -11,8 +11,8 @@ namespace {
 
 // Does card a beat card b, the one winning the trick so far?
 inline bool beats(Card a, Card b, int trump) {
-  if (a.suit == b.suit) return a.rank > b.rank;
-  return a.suit == trump;
+  // (Without a branch: which case holds is hard to predict.)
+  return ((a.suit == b.suit) & (a.rank > b.rank)) | ((a.suit != b.suit) & (a.suit == trump));
 }
 
 // Trick starts with fewer tricks left stay out of the table: searching them
@@ -384,16 +384,17 @@ bool Solver::Impl::opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const
   const int second = (t.leader + 1) & 3, third = t.leader ^ 2, fourth = (t.leader + 3) & 3;
   const Holding follows = hand[second][suit] | hand[fourth][suit];
   const bool thirdFollows = hand[third][suit] != 0;
-  const bool thirdRuffs = trump != kNotrump && suit != trump && !thirdFollows && hand[third][trump];
+  const bool thirdRuffs =
+      trump != kNotrump && ((suit != trump) & !thirdFollows & (hand[third][trump] != 0));
   // Their highest card of the suit beats the lead and all third hand holds.
-  if (follows && !thirdRuffs) {
-    const int top = highestRank(follows);
-    if (top > t.card[0].rank && (!thirdFollows || top > highestRank(hand[third][suit]))) {
-      ranks->clear();
-      ranks->suit[suit] = Holding(1u << top);
-      *winner = hand[second][suit] >> top & 1 ? second : fourth;
-      return true;
-    }
+  // (Tested without branches; with no card, a holding's highest rank reads
+  // as the two's, which beats nothing here.)
+  const int top = highestRank(Holding(follows | 1));
+  if (!thirdRuffs & (top > t.card[0].rank) & (top > highestRank(Holding(hand[third][suit] | 1)))) {
+    ranks->clear();
+    ranks->suit[suit] = Holding(1u << top);
+    *winner = hand[second][suit] >> top & 1 ? second : fourth;
+    return true;
   }
   // Or one of them ruffs while third hand has to follow.
   if (trump != kNotrump && suit != trump && thirdFollows) {
