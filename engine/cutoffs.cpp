@@ -65,7 +65,7 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
   for (int s = 0; s < 4; s++) {
     // (Without a branch; a suit out of play adds nothing.)
     const int top = int(owners[s] >> 24 & 3);
-    most += ((top ^ leader) & 1) == 0 ? countOf(hand[top][s]) : 0;
+    most += countOf(hand[top][s]) & -int(((top ^ leader) & 1) == 0);
   }
   if (most < needed) return most;
   const bool suitContract = trump != kNotrump;

@@ -241,7 +241,7 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     value = v;
     all.add(child);
     const Holding decided = child.suit[int(tried.suit)];
-    const int lowestDecided = decided ? __builtin_ctz(decided) : 13;
+    const int lowestDecided = __builtin_ctz(decided | 0x2000u);  // 13: none
     if (tried.rank < lowestDecided) sameAsTried[int(tried.suit)] = lowestDecided;
   }
 
@@ -294,9 +294,10 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
     value = northSouthToMove ? std::max(value, v) : std::min(value, v);
     all.add(child);
     const Holding decided = child.suit[int(m.suit)];
-    const int lowestDecided = decided ? __builtin_ctz(decided) : 13;
-    if (m.rank < lowestDecided && lowestDecided > sameAsTried[int(m.suit)])
-      sameAsTried[int(m.suit)] = lowestDecided;
+    const int lowestDecided = __builtin_ctz(decided | 0x2000u);  // 13: none
+    // (A select, not a branch.)
+    int& same = sameAsTried[int(m.suit)];
+    same = m.rank < lowestDecided ? std::max(same, lowestDecided) : same;
   }
   if (cutIndex < 0) {
     // Every card was tried, one per run of touching cards. A run reaching
@@ -348,8 +349,8 @@ __attribute__((always_inline)) inline int Solver::Impl::tryMove(Move m, int targ
   t.card[kPlace] = Card{m.suit, m.rank};
   if (kPlace == 0)
     t.winnerPlace = 0;
-  else if (beats(t.card[kPlace], t.card[t.winnerPlace], trump))
-    t.winnerPlace = kPlace;
+  else
+    t.winnerPlace = beats(t.card[kPlace], t.card[t.winnerPlace], trump) ? kPlace : t.winnerPlace;
   const std::uint32_t suitOwners = owners[int(m.suit)];
   const std::uint64_t lengthsBefore = lengths;
   playCard(player, m.suit, m.rank);
