@@ -31,10 +31,11 @@ int Solver::Impl::generateMoves(Move* out) const {
         out[count++] = Move{std::int8_t(s), std::int8_t(top), std::int8_t(__builtin_ctz(run)), 0};
       }
     } else {
-      // A follower's suit from the bottom up: the order's favourite, the
-      // lowest card, then comes first, and the sort has little to move.
-      // (Within a suit a follower's scores differ, so the sorted order is the
-      // same either way.)
+      // A follower's suit from the bottom up: the search tries his cards in
+      // this order (after the first it picks), and trying a suit's low cards
+      // first takes far fewer nodes than the other way round. (Where the
+      // cards are sorted, within a suit a follower's scores differ, so the
+      // sorted order is the same either way.)
       while (rest) {
         const int low = __builtin_ctz(rest);
         const unsigned above = elsewhere & ~((2u << low) - 1);

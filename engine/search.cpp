@@ -247,9 +247,13 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
 
   Move* list = moves[depth];
   const int count = generateMoves<kPlace>(list);
-  // The table's best lead goes first whatever the rest scores, and usually
-  // decides: the others are scored only when it does not.
-  bool ordered = count < 2;
+  // A follower's other cards are tried as generated, suit by suit and each
+  // suit from its lowest card up: where his first card fails, nearly every
+  // node tries them all (95-98%), and sorting them costs more time than the
+  // order saves in nodes. The table's best lead goes first whatever the rest
+  // scores, and usually decides: the others are scored only when it does
+  // not.
+  bool ordered = count < 2 || kPlace > 0;
   if (kPlace == 0 && hintCount > 0 && !ordered) {
     for (int i = 0; i < count; i++) {
       if (list[i].suit != hints[0].suit || list[i].rank != hints[0].rank) continue;
