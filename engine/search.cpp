@@ -201,12 +201,15 @@ int Solver::Impl::search(int target, DecidingRanks* ranks) {
   }
 
   if constexpr (kPlace == 1) {
-    // The side on lead fails at once when the second or the fourth hand is
+    // The side on lead succeeds at once when it needs only this trick and is
+    // sure of it. It fails at once when the second or the fourth hand is
     // sure to win this trick and, as its opponents need more, sure of the
     // tricks after it.
     const int left = tricksLeft();
     const bool leaderNorthSouth = isNorthSouth(t.leader);
-    const int opponentsNeed = left + 1 - (leaderNorthSouth ? target : left - target + 1);
+    const int needed = leaderNorthSouth ? target : left - target + 1;
+    if (needed == 1 && sideWinsTheTrick(ranks)) return leaderNorthSouth ? target : target - 1;
+    const int opponentsNeed = left + 1 - needed;
     DecidingRanks sure;
     int winner = -1;
     if (opponentsWinTheTrick(&sure, &winner) &&
@@ -381,6 +384,25 @@ __attribute__((always_inline)) inline int Solver::Impl::tryMove(Move m, int targ
   unplayCard(player, m.suit, m.rank, suitOwners, lengthsBefore);
   t.winnerPlace = previousWinner;
   return v;
+}
+
+bool Solver::Impl::sideWinsTheTrick(DecidingRanks* ranks) const {
+  const Trick& t = tricks[trickIndex];
+  const int suit = t.card[0].suit;
+  const int second = (t.leader + 1) & 3, third = t.leader ^ 2, fourth = (t.leader + 3) & 3;
+  // Neither opponent can ruff (a void without trumps only discards)...
+  if (trump != kNotrump && suit != trump &&
+      ((!hand[second][suit] && hand[second][trump]) ||
+       (!hand[fourth][suit] && hand[fourth][trump])))
+    return false;
+  // ... and the lead, or partner's highest card of the suit, beats all theirs.
+  const Holding theirs = hand[second][suit] | hand[fourth][suit];
+  const int ours = std::max(int(t.card[0].rank), highestRank(Holding(hand[third][suit] | 1)));
+  if (theirs && highestRank(theirs) > ours) return false;
+  ranks->clear();
+  // (Against voids no rank decides: the suit lengths are the table's key.)
+  if (theirs) ranks->suit[suit] = Holding(1u << ours);
+  return true;
 }
 
 bool Solver::Impl::opponentsWinTheTrick(DecidingRanks* ranks, int* winner) const {

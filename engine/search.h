@@ -160,6 +160,9 @@ struct Solver::Impl {
   int tryMoveAt(int place, Move m, int target, DecidingRanks* child);
 
   int lastTrick(DecidingRanks* ranks);
+  // Second hand to play: is the leader's side sure to win the trick? ranks
+  // receives the card that does it.
+  bool sideWinsTheTrick(DecidingRanks* ranks) const;
   // Second hand to play: is his side sure to win the trick? ranks receives
   // the card that does it, winner the hand that wins with its top card of
   // the suit (left as it is when the trick is won by a ruff).
