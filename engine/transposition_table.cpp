@@ -102,11 +102,10 @@ constexpr std::uint32_t kTagsPerGeneration = 20;
 
 // The tag is spread over every bit before the mix: the sets of one lengths
 // for the 20 leaders and trumps must not share a home slot, or they pile up
-// in long probe runs. relative: an id with its tag less the generation's base.
-std::size_t setIndex(std::uint64_t relative) {
-  const std::uint64_t lengths = relative & ((std::uint64_t(1) << 52) - 1);
-  const std::uint64_t h =
-      (lengths ^ ((relative >> 52) * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+// in long probe runs. lengths: an id without its tag; tag: less the
+// generation's base.
+std::size_t setIndex(std::uint64_t lengths, std::uint32_t tag) {
+  const std::uint64_t h = (lengths ^ (tag * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
   return std::size_t(h >> 32);
 }
 
@@ -199,7 +198,8 @@ std::uint64_t TranspositionTable::idOf(const TableKey& key) const {
 }
 
 TranspositionTable::Set* TranspositionTable::findSet(std::uint64_t id) const {
-  for (std::size_t i = setIndex(id - (std::uint64_t(tagBase_) << kTagShift));; i++) {
+  const std::uint64_t lengths = id & ((std::uint64_t(1) << kTagShift) - 1);
+  for (std::size_t i = setIndex(lengths, tagIn(id) - tagBase_);; i++) {
     Set* s = &sets_[i & setMask_];
     if ((s->id == id) | (tagIn(s->id) <= tagBase_)) return s;
   }
@@ -373,7 +373,7 @@ void TranspositionTable::store(const TableKey& key, const TableHit& probed,
       setCount_++;
     }
     if (newBlock && std::uint32_t(blocksUsed_) - set->firstBlock >= 0xFFFF) moveLists(set);
-    if (!set->head[list] || blocks_[headOf(*set, list)].count == kEntriesPerBlock) {
+    if (newBlock) {
       Block& block = blocks_[blocksUsed_];
       block.next = headOf(*set, list);
       block.count = 0;
