@@ -127,7 +127,6 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
     if (dealtHands(body, cards.data())) deals.push_back(cards);
   }
   std::printf("engine, 4x5 tables of the deals as dealt, one thread, a fresh solver per deal:\n");
-  times.clear();
   // Deal p's table by a fresh solver: its milliseconds, and its nodes.
   const auto timedTable = [&](size_t p, unsigned long long* nodes) {
     engine::Solver solver;
@@ -135,71 +134,84 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
     *nodes = solver.table(deals[p].data()).nodes;
     return millisecondsSince(start);
   };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // This machine's speed drifts by tens of per cent within minutes, so the
+  // tables run in three rounds, each a one-thread pass over the deals and
+  // then a batch on every core set against that same round's one-thread
+  // rate. The first pass is reported deal by deal; each deal also keeps its
+  // fastest of the three.
+  constexpr int kRounds = 3;
+  std::vector<double> best;
+  std::vector<double> perCore;
   unsigned long long tableNodes = 0;
-  for (size_t p = 0; p < deals.size(); p++) {
+  for (int round = 0; round < kRounds; round++) {
+    std::vector<double> pass;
     unsigned long long nodes = 0;
-    const double ms = timedTable(p, &nodes);
-    times.push_back(ms);
-    tableNodes += nodes;
-    std::printf("%-3zu %11llu %9.1f\n", p + 1, nodes, ms);
+    for (size_t p = 0; p < deals.size(); p++) {
+      unsigned long long dealNodes = 0;
+      const double ms = timedTable(p, &dealNodes);
+      pass.push_back(ms);
+      nodes += dealNodes;
+      if (round == 0) {
+        std::printf("%-3zu %11llu %9.1f\n", p + 1, dealNodes, ms);
+        std::fflush(stdout);
+      }
+    }
+    s = summarize(pass);
+    const double oneThreadRate = deals.size() / (s.total / 1000);
+    if (round == 0) {
+      tableNodes = nodes;
+      best = pass;
+      std::printf(
+          "tables: median %.1f ms, max %.1f ms, total %.1f ms; %.2f million nodes per second; "
+          "%.2f boards per second\n",
+          s.median, s.max, s.total, tableNodes / s.total / 1e3, oneThreadRate);
+      std::printf("engine tables signature %llu\n", tableNodes);
+    }
+    for (size_t p = 0; p < deals.size(); p++) best[p] = std::min(best[p], pass[p]);
+
+    // A batch on every core: each deal four times, one solver per thread
+    // kept for the whole run, handed out one strain of a board at a time in
+    // the order ddsolve table uses.
+    const size_t boards = deals.size() * 4;
+    std::atomic<size_t> next{0};
+    std::vector<double> busy(cores, 0.0);  // per thread: milliseconds spent solving
+    const auto start = Clock::now();
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < cores; t++)
+      pool.emplace_back([&, t] {
+        engine::Solver solver;
+        for (size_t i; (i = next.fetch_add(1)) < boards * 5;) {
+          const engine::ColumnWork work =
+              engine::batchColumn(i, boards, engine::batchWindow(cores));
+          const auto columnStart = Clock::now();
+          solver.tableColumn(deals[work.board % deals.size()].data(), work.strain);
+          busy[t] += millisecondsSince(columnStart);
+        }
+      });
+    for (std::thread& t : pool) t.join();
+    const double seconds = millisecondsSince(start) / 1000;
+    double busyTotal = 0;
+    for (double b : busy) busyTotal += b;
+    perCore.push_back(boards / seconds / oneThreadRate / cores);
+    std::printf(
+        "round %d: one thread %.2f boards per second; batch on %u threads: %zu tables in %.2f s, "
+        "%.2f boards per second (%.2f x the one-thread rate; %.2f per core), threads busy "
+        "%.0f%%\n",
+        round + 1, oneThreadRate, cores, boards, seconds, boards / seconds,
+        boards / seconds / oneThreadRate, perCore.back(),
+        100 * busyTotal / (cores * seconds * 1000));
     std::fflush(stdout);
   }
-  s = summarize(times);
-  const double oneThreadRate = deals.size() / (s.total / 1000);
-  std::printf(
-      "tables: median %.1f ms, max %.1f ms, total %.1f ms; %.2f million nodes per second; "
-      "%.2f boards per second\n",
-      s.median, s.max, s.total, tableNodes / s.total / 1e3, oneThreadRate);
-  std::printf("engine tables signature %llu\n", tableNodes);
-  // The same tables twice more, each deal keeping its fastest of the three
-  // runs: on a machine whose speed drifts by tens of per cent, a single run
-  // mostly measures the drift.
-  std::vector<double> best = times;
-  for (int run = 1; run < 3; run++)
-    for (size_t p = 0; p < deals.size(); p++) {
-      unsigned long long nodes = 0;
-      best[p] = std::min(best[p], timedTable(p, &nodes));
-    }
   const Summary b = summarize(best);
-  std::printf("tables, the fastest of 3 runs a deal: median %.1f ms, max %.1f ms, total %.1f ms\n",
-              b.median, b.max, b.total);
-
-  // A batch on every core: each deal four times, one solver per thread kept
-  // for the whole run, handed out one strain of a board at a time in the
-  // order ddsolve table uses.
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t boards = deals.size() * 4;
-  std::atomic<size_t> next{0};
-  std::vector<double> busy(cores, 0.0);  // per thread: milliseconds spent solving
-  const auto start = Clock::now();
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < cores; t++)
-    pool.emplace_back([&, t] {
-      engine::Solver solver;
-      for (size_t i; (i = next.fetch_add(1)) < boards * 5;) {
-        const engine::ColumnWork work = engine::batchColumn(i, boards, engine::batchWindow(cores));
-        const auto columnStart = Clock::now();
-        solver.tableColumn(deals[work.board % deals.size()].data(), work.strain);
-        busy[t] += millisecondsSince(columnStart);
-      }
-    });
-  for (std::thread& t : pool) t.join();
-  const double seconds = millisecondsSince(start) / 1000;
-  double busyTotal = 0;
-  for (double b : busy) busyTotal += b;
-  std::printf(
-      "batch on %u threads: %zu tables in %.2f s, %.2f boards per second (%.2f x the "
-      "one-thread rate; %.2f per core)\n",
-      cores, boards, seconds, boards / seconds, boards / seconds / oneThreadRate,
-      boards / seconds / oneThreadRate / cores);
-  // What the per-core figure is made of: the share of the time the threads
-  // had work (the rest is the batch's tail), and how fast a core runs
-  // plain arithmetic with all of them busy against one alone.
+  std::printf("tables, the fastest of %d runs a deal: median %.1f ms, max %.1f ms, total %.1f ms\n",
+              kRounds, b.median, b.max, b.total);
+  std::printf("batch per core, the median of the rounds: %.2f\n", summarize(perCore).median);
+  // How fast a core runs plain arithmetic with all of them busy against one
+  // alone: what the machine itself gives up when all its cores work.
   const double one = computeSeconds(1), all = computeSeconds(cores);
-  std::printf(
-      "  threads busy %.0f%% of the batch; plain arithmetic on %u threads runs at %.2f of one "
-      "thread's speed per core\n",
-      100 * busyTotal / (cores * seconds * 1000), cores, one / all);
+  std::printf("plain arithmetic on %u threads runs at %.2f of one thread's speed per core\n", cores,
+              one / all);
   std::printf("peak memory of the process: %ld MiB\n\n", peakMiB());
   return figureNodes + tableNodes;
 }
