@@ -174,6 +174,11 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
     // kept for the whole run, handed out one strain of a board at a time in
     // the order ddsolve table uses.
     const size_t boards = deals.size() * 4;
+    std::vector<const int*> batch;
+    for (size_t board = 0; board < boards; board++)
+      batch.push_back(deals[board % deals.size()].data());
+    const std::vector<engine::ColumnWork> order =
+        engine::batchOrder(batch, engine::batchWindow(cores));
     std::atomic<size_t> next{0};
     std::vector<double> busy(cores, 0.0);  // per thread: milliseconds spent solving
     const auto start = Clock::now();
@@ -181,11 +186,9 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
     for (unsigned t = 0; t < cores; t++)
       pool.emplace_back([&, t] {
         engine::Solver solver;
-        for (size_t i; (i = next.fetch_add(1)) < boards * 5;) {
-          const engine::ColumnWork work =
-              engine::batchColumn(i, boards, engine::batchWindow(cores));
+        for (size_t i; (i = next.fetch_add(1)) < order.size();) {
           const auto columnStart = Clock::now();
-          solver.tableColumn(deals[work.board % deals.size()].data(), work.strain);
+          solver.tableColumn(batch[order[i].board], order[i].strain);
           busy[t] += millisecondsSince(columnStart);
         }
       });

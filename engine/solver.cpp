@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/estimates.h"
 #include "engine/search.h"
 
 namespace engine {
@@ -52,25 +53,6 @@ Holding runOf(const Solver::Impl& s, int player, int suit, int rank) {
   return run;
 }
 
-// Per side (0 North-South, 1 East-West): high-card points and trumps in
-// strain, of the cards in the hands.
-struct SideStrength {
-  int points[2] = {0, 0};
-  int trumps[2] = {0, 0};
-};
-
-SideStrength sideStrength(const int cards[52], int strain) {
-  SideStrength side;
-  for (int i = 0; i < 52; i++) {
-    const int v = cards[i];
-    if (v < 1 || v > 4) continue;
-    const int rank = 12 - i % 13;
-    side.points[(v - 1) & 1] += rank >= 9 ? rank - 8 : 0;  // ace 4, king 3, queen 2, jack 1
-    if (i / 13 == strain) side.trumps[(v - 1) & 1]++;
-  }
-  return side;
-}
-
 // The player (0 North or 1 East) whose side is the weaker: without trumps
 // by high-card points, else by trumps (six points each) and high-card
 // points. North-South on a tie.
@@ -78,15 +60,6 @@ int weakerSide(const SideStrength& side) {
   const int ns = side.points[0] + 6 * side.trumps[0];
   const int ew = side.points[1] + 6 * side.trumps[1];
   return ns <= ew ? 0 : 1;
-}
-
-// A first guess at North-South's tricks (fitted to the tables of random
-// deals: within one trick four times in five, against one in three for a
-// flat 7).
-int guessedTricks(const SideStrength& side) {
-  const int points = side.points[0] - side.points[1];
-  const int trumps = side.trumps[0] - side.trumps[1];
-  return std::clamp(int(std::lround(6.5 + 0.21 * points + 0.59 * trumps)), 0, 13);
 }
 
 int tricksInPlay(const int cards[52], int mover) {

@@ -13,6 +13,7 @@
 #include "bridge/position.h"
 #include "engine/batch_order.h"
 #include "engine/engine.h"
+#include "engine/estimates.h"
 #include "engine/par.h"
 #include "support/deals.h"
 #include "support/fixtures.h"
@@ -39,29 +40,38 @@ TEST(EngineTable, EqualsTwentySingleSolves) {
   }
 }
 
-// A batch hands out every column once, a window of boards after another,
-// notrump first within a window.
-TEST(BatchOrder, EveryColumnOnceWindowByWindowNotrumpFirst) {
+// A batch hands out every column once, a window of boards after another;
+// within a window notrump first, and each group slowest-looking first.
+TEST(BatchOrder, EveryColumnOnceWindowByWindowNotrumpFirstSlowestFirst) {
+  std::mt19937 rng(5);
+  std::vector<deals::Deal> pool;
+  for (int i = 0; i < 12; i++) pool.push_back(deals::randomFullDeal(rng, 4, 0));
   struct Case {
     size_t boards, window;
   };
-  for (const Case c : {Case{1, 4}, Case{7, 3}, Case{12, 4}, Case{5, 60}, Case{9, 1}}) {
+  for (const Case c : {Case{0, 4}, Case{1, 4}, Case{7, 3}, Case{12, 4}, Case{5, 60}, Case{9, 1}}) {
+    std::vector<const int*> batch;
+    for (size_t b = 0; b < c.boards; b++) batch.push_back(pool[b].cards.data());
+    const std::vector<engine::ColumnWork> order = engine::batchOrder(batch, c.window);
+    ASSERT_EQ(order.size(), c.boards * 5);
     std::vector<int> seen(c.boards * 5, 0);
-    size_t lastWindow = 0;
-    int lastStrainPlace = 0;
-    for (size_t i = 0; i < c.boards * 5; i++) {
-      const engine::ColumnWork w = engine::batchColumn(i, c.boards, c.window);
+    for (size_t i = 0; i < order.size(); i++) {
+      const engine::ColumnWork w = order[i];
       ASSERT_LT(w.board, c.boards);
       ASSERT_TRUE(w.strain >= 0 && w.strain < 5);
       seen[w.board * 5 + w.strain]++;
-      const size_t window = w.board / c.window;
-      const int strainPlace = (w.strain + 1) % 5;  // notrump, then spades to clubs
+      if (i == 0) continue;
+      const engine::ColumnWork p = order[i - 1];
+      const size_t window = w.board / c.window, lastWindow = p.board / c.window;
       EXPECT_GE(window, lastWindow) << "column " << i;
-      if (window == lastWindow) {
-        EXPECT_GE(strainPlace, lastStrainPlace) << "column " << i;
+      if (window != lastWindow) continue;
+      const bool notrump = w.strain == engine::kNotrump, lastNotrump = p.strain == engine::kNotrump;
+      EXPECT_FALSE(notrump && !lastNotrump) << "column " << i;
+      if (notrump == lastNotrump) {
+        EXPECT_LE(engine::columnCostEstimate(batch[w.board], w.strain),
+                  engine::columnCostEstimate(batch[p.board], p.strain))
+            << "column " << i;
       }
-      lastWindow = window;
-      lastStrainPlace = strainPlace;
     }
     for (int n : seen) EXPECT_EQ(n, 1) << c.boards << " boards, window " << c.window;
   }

@@ -59,15 +59,18 @@ bool readText(const std::string& file, std::string& text) {
 // Solves the jobs on threads, each with its own engine. The work is handed
 // out one strain of a board at a time, so that a slow board is shared by
 // several threads and holds up none of the rest: boards in windows in file
-// order, notrump first within a window.
+// order, within a window notrump first and the slowest-looking columns first
+// (engine::batchOrder).
 class Pool {
  public:
   Pool(std::vector<Job>& jobs, std::vector<size_t> work, int threads)
-      : jobs_(jobs),
-        work_(std::move(work)),
-        done_(jobs.size(), true),
-        window_(engine::batchWindow(size_t(threads))) {
-    for (size_t index : work_) done_[index] = false;
+      : jobs_(jobs), work_(std::move(work)), done_(jobs.size(), true) {
+    std::vector<const int*> deals;
+    for (size_t index : work_) {
+      done_[index] = false;
+      deals.push_back(jobs_[index].board.cards.data());
+    }
+    order_ = engine::batchOrder(deals, engine::batchWindow(size_t(threads)));
     const size_t count = std::min<size_t>(size_t(threads), work_.size() * 5);
     for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
   }
@@ -87,8 +90,8 @@ class Pool {
     engine::Solver solver;
     for (;;) {
       const size_t next = next_.fetch_add(1);
-      if (next >= work_.size() * 5) return;
-      const engine::ColumnWork column = engine::batchColumn(next, work_.size(), window_);
+      if (next >= order_.size()) return;
+      const engine::ColumnWork column = order_[next];
       const size_t index = work_[column.board];
       const int strain = column.strain;
       Job& job = jobs_[index];
@@ -121,8 +124,8 @@ class Pool {
   std::vector<Job>& jobs_;
   const std::vector<size_t> work_;  // indices of the jobs to solve, in file order
   std::vector<bool> done_;
-  const size_t window_;          // boards a window, see engine::batchColumn
-  std::atomic<size_t> next_{0};  // the batch's column next_ goes next
+  std::vector<engine::ColumnWork> order_;  // every column of the work, boards by place in work_
+  std::atomic<size_t> next_{0};            // order_[next_] goes next
   std::atomic<size_t> solvedCount_{0};
   std::mutex mutex_;
   std::condition_variable solved_;
