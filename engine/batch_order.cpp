@@ -14,8 +14,12 @@ std::vector<ColumnWork> batchOrder(const std::vector<const int*>& deals, std::si
     ColumnWork work;
   };
   std::vector<Estimated> group;
-  for (std::size_t first = 0; first < deals.size(); first += window) {
-    const std::size_t end = std::min(deals.size(), first + window);
+  // The boards short of a whole window join the last one, so that the
+  // batch's end is never a small window with little to even out its tail.
+  const std::size_t windows = std::max<std::size_t>(1, deals.size() / window);
+  for (std::size_t w = 0; w < windows; w++) {
+    const std::size_t first = w * window;
+    const std::size_t end = w + 1 == windows ? deals.size() : first + window;
     for (const bool notrump : {true, false}) {
       group.clear();
       for (std::size_t board = first; board < end; board++)

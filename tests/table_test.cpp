@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -40,8 +41,9 @@ TEST(EngineTable, EqualsTwentySingleSolves) {
   }
 }
 
-// A batch hands out every column once, a window of boards after another;
-// within a window notrump first, and each group slowest-looking first.
+// A batch hands out every column once, a window of boards after another
+// (the last takes the boards short of a whole one); within a window notrump
+// first, and each group slowest-looking first.
 TEST(BatchOrder, EveryColumnOnceWindowByWindowNotrumpFirstSlowestFirst) {
   std::mt19937 rng(5);
   std::vector<deals::Deal> pool;
@@ -49,7 +51,8 @@ TEST(BatchOrder, EveryColumnOnceWindowByWindowNotrumpFirstSlowestFirst) {
   struct Case {
     size_t boards, window;
   };
-  for (const Case c : {Case{0, 4}, Case{1, 4}, Case{7, 3}, Case{12, 4}, Case{5, 60}, Case{9, 1}}) {
+  for (const Case c :
+       {Case{0, 4}, Case{1, 4}, Case{7, 3}, Case{12, 4}, Case{11, 4}, Case{5, 60}, Case{9, 1}}) {
     std::vector<const int*> batch;
     for (size_t b = 0; b < c.boards; b++) batch.push_back(pool[b].cards.data());
     const std::vector<engine::ColumnWork> order = engine::batchOrder(batch, c.window);
@@ -62,7 +65,10 @@ TEST(BatchOrder, EveryColumnOnceWindowByWindowNotrumpFirstSlowestFirst) {
       seen[w.board * 5 + w.strain]++;
       if (i == 0) continue;
       const engine::ColumnWork p = order[i - 1];
-      const size_t window = w.board / c.window, lastWindow = p.board / c.window;
+      // The boards short of a whole window belong to the last one.
+      const size_t windows = std::max<size_t>(1, c.boards / c.window);
+      const size_t window = std::min(w.board / c.window, windows - 1);
+      const size_t lastWindow = std::min(p.board / c.window, windows - 1);
       EXPECT_GE(window, lastWindow) << "column " << i;
       if (window != lastWindow) continue;
       const bool notrump = w.strain == engine::kNotrump, lastNotrump = p.strain == engine::kNotrump;
