@@ -21,9 +21,10 @@ inline std::size_t batchWindow(std::size_t threads) {
 
 // Every column of the batch's full deals (cards arrays), once. Boards go in
 // windows of window boards, in file order, so that results can be written as
-// they come; the last window also takes the boards short of a whole one. Within a window every
-// notrump column comes first (notrump takes the longest on average and has the longest columns),
-// then the suits; each of the two groups slowest first by columnCostEstimate. A long column started
+// they come; the last window also takes the boards short of a whole one.
+// Within a window every notrump column comes first (notrump takes the
+// longest on average and has the longest columns), then the suits; each of
+// the two groups slowest first by columnCostEstimate. A long column started
 // late would leave the other threads idle at the end.
 std::vector<ColumnWork> batchOrder(const std::vector<const int*>& deals, std::size_t window);
 

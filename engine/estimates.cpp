@@ -30,9 +30,9 @@ int guessedTricks(const SideStrength& side) {
 
 // A least-squares fit of the log of a column's nodes over 120 random deals
 // (on 240 others its correlation with them is 0.52 for suit columns, 0.32
-// for notrump ones). Columns
-// take longer when the result is near an even split and no side has the
-// longer trumps, and on deals with voids; long suits shorten them.
+// for notrump ones). Columns take longer when the result is near an even
+// split and no side has the longer trumps, and on deals with voids; long
+// suits shorten them.
 double columnCostEstimate(const int cards[52], int strain) {
   const SideStrength side = sideStrength(cards, strain);
   int length[4][4] = {};

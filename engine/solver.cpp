@@ -1,7 +1,6 @@
 // The engine's entries: exact trick counts by zero-window questions, every
 // card's value against the best score, and the table of a full deal.
 #include <algorithm>
-#include <cmath>
 
 #include "engine/estimates.h"
 #include "engine/search.h"
