@@ -141,6 +141,14 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
   // rate. The first pass is reported deal by deal; each deal also keeps its
   // fastest of the three.
   constexpr int kRounds = 3;
+  // Every round's batch: each deal four times, in the order ddsolve table
+  // would hand them out.
+  const size_t boards = deals.size() * 4;
+  std::vector<const int*> batch;
+  for (size_t board = 0; board < boards; board++)
+    batch.push_back(deals[board % deals.size()].data());
+  const std::vector<engine::ColumnWork> order =
+      engine::batchOrder(batch, engine::batchWindow(cores));
   std::vector<double> best;
   std::vector<double> perCore;
   unsigned long long tableNodes = 0;
@@ -170,15 +178,8 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
     }
     for (size_t p = 0; p < deals.size(); p++) best[p] = std::min(best[p], pass[p]);
 
-    // A batch on every core: each deal four times, one solver per thread
-    // kept for the whole run, handed out one strain of a board at a time in
-    // the order ddsolve table uses.
-    const size_t boards = deals.size() * 4;
-    std::vector<const int*> batch;
-    for (size_t board = 0; board < boards; board++)
-      batch.push_back(deals[board % deals.size()].data());
-    const std::vector<engine::ColumnWork> order =
-        engine::batchOrder(batch, engine::batchWindow(cores));
+    // The batch on every core: one solver per thread kept for the whole
+    // run, handed out one strain of a board at a time.
     std::atomic<size_t> next{0};
     std::vector<double> busy(cores, 0.0);  // per thread: milliseconds spent solving
     const auto start = Clock::now();
