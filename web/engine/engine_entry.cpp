@@ -90,4 +90,21 @@ EMSCRIPTEN_KEEPALIVE const char* engineTableFields(const char* body, const char*
   return handOut(tableFields(request, table, milliseconds));
 }
 
+// For the bench (scripts/bench-web): a position's figures by a fresh solver, as
+// the native bench solves them, with the search's time alone:
+// {"nodes":123,"ms":4.5}. body is the 56-character position itself.
+EMSCRIPTEN_KEEPALIVE const char* engineBenchFigures(const char* body) {
+  int cards[52];
+  for (int i = 0; i < 52; i++) cards[i] = body[4 + i] - '0';
+  engine::Solver fresh;
+  const auto start = std::chrono::steady_clock::now();
+  const engine::Figures figures = fresh.figures(cards, body[2] - '0', body[3] - '0');
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  char json[64];
+  std::snprintf(json, sizeof json, "{\"nodes\":%llu,\"ms\":%.3f}",
+                static_cast<unsigned long long>(figures.nodes), ms);
+  return handOut(json);
+}
+
 }  // extern "C"

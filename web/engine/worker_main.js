@@ -8,6 +8,7 @@ const engineCalls = {
   figures: ["engineFigures", ["string"]],
   column: ["engineColumn", ["string", "number"]],
   tableFields: ["engineTableFields", ["string", "string", "number"]],
+  benchFigures: ["engineBenchFigures", ["string"]],
 };
 const engineWaiting = [];
 let engineReady = false;
