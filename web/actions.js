@@ -466,7 +466,7 @@ export function restoreFromUrl() {
   view.pbnEdited = false;
   const q = new URLSearchParams(hash);
   const board = q.get("board") || "1";
-  const dealer = q.get("dealer") ? "nesw".indexOf(q.get("dealer").toLowerCase()) : -1;
+  const dealer = q.get("dealer") ? SEAT_LETTERS.indexOf(q.get("dealer").toUpperCase()) : -1;
   const vul = q.get("vul") ? VULNERABILITIES.map((v) => v.toLowerCase()).indexOf(q.get("vul").toLowerCase()) : -1;
   const c = /^([1-7])([shdcn])(x{0,2})$/.exec((q.get("contract") || "").toLowerCase());
   const contract = c ? { level: Number(c[1]), strain: STRAIN_LETTERS.indexOf(c[2]), doubled: c[3].length } : null;

@@ -14,8 +14,8 @@ export const NOTRUMP = 4;
 
 // Ranks from the ace down, as PBN writes them and as the solver's tokens do.
 export const PBN_RANKS = "AKQJT98765432";
-const TOKEN_RANKS = "akqjt98765432";
-const TOKEN_SUITS = "shdc";
+const TOKEN_RANKS = PBN_RANKS.toLowerCase();
+const TOKEN_SUITS = SUIT_LETTERS.toLowerCase();
 const RANK_WORDS = { A: "ace", K: "king", Q: "queen", J: "jack" };
 
 export const suitOf = (card) => Math.floor(card / 13);
