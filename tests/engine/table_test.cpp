@@ -18,10 +18,10 @@
 #include "engine/engine.h"
 #include "engine/estimates.h"
 #include "engine/par.h"
+#include "notation/pbn.h"
+#include "notation/table_json.h"
 #include "support/deals.h"
 #include "support/fixtures.h"
-#include "tools/pbn.h"
-#include "tools/table_json.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "ddsolve/commands.h"
+#include "ddsolve/threads_option.h"
 #include "engine/batch_pool.h"
 #include "engine/engine.h"
 #include "engine/par.h"
-#include "tools/commands.h"
-#include "tools/pbn.h"
-#include "tools/table_json.h"
-#include "tools/threads_option.h"
+#include "notation/pbn.h"
+#include "notation/table_json.h"
 
 namespace {
 
