@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cgi/request_check.h"
-#include "tools/report_json.h"
-#include "tools/table_json.h"
+#include "notation/request_check.h"
+#include "notation/report_json.h"
+#include "notation/table_json.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "cgi/answer_request.h"
 #include "engine/engine.h"
-#include "tools/report_json.h"
+#include "notation/report_json.h"
 
 namespace {
 
