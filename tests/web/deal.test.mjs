@@ -1,10 +1,12 @@
 // Unit tests of the page's bridge model (web/deal.js), without a browser:
 // PBN deals and their errors, the trick winner, replay, the solver's request
 // and answer, and the shareable link. Run: node --test tests/web/deal.test.mjs
+import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
 import {
+  contractScore,
   decodeState,
   encodeState,
   formatPBN,
@@ -225,4 +227,20 @@ test("links: every fault named", () => {
     { fragment: deal + "&play=as,zz", message: /^"zz" in the link is not a card\.$/ },
   ];
   for (const { fragment, message } of cases) assert.throws(() => decodeState(fragment), { message }, fragment);
+});
+
+test("scores every contract of the table the engine's scoring is tested against", () => {
+  const text = readFileSync(new URL("../data/contract-scores.tsv", import.meta.url), "utf8");
+  const rows = text.split("\n").filter((line) => line && !line.startsWith("#")).slice(1);
+  assert.ok(rows.length > 0);
+  for (const row of rows) {
+    const [level, strain, doubling, vulnerable, tricks, score] = row.split("\t");
+    const contract = {
+      level: Number(level),
+      strain: ["S", "H", "D", "C", "NT"].indexOf(strain),
+      doubled: ["-", "X", "XX"].indexOf(doubling),
+    };
+    assert.ok(contract.strain >= 0 && contract.doubled >= 0 && ["yes", "no"].includes(vulnerable), row);
+    assert.equal(contractScore(contract, vulnerable === "yes", Number(tricks)), Number(score), row);
+  }
 });
