@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "cgi/request_check.h"
 #include "engine/engine.h"
 #include "engine/par.h"
-#include "tools/report_json.h"
-#include "tools/table_json.h"
+#include "notation/report_json.h"
+#include "notation/request_check.h"
+#include "notation/table_json.h"
 
 namespace {
 

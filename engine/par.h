@@ -21,10 +21,11 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "notation/types.h"
 
 namespace engine {
 
-enum class Vulnerability { kNone, kNorthSouth, kEastWest, kAll };
+using Vulnerability = notation::Vulnerability;
 enum class Doubling { kUndoubled, kDoubled, kRedoubled };
 
 // True when the seat (0..3 = N, E, S, W) is vulnerable.

@@ -1,23 +1,15 @@
-// Unit tests of the page's bridge model (web/deal.js), without a browser:
+// Unit tests of the page's bridge model (web/cards.js, deal.js, answer_format.js, link.js), without a browser:
 // PBN deals and their errors, the trick winner, replay, the solver's request
 // and answer, and the shareable link. Run: node --test tests/web/deal.test.mjs
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import {
-  contractScore,
-  decodeState,
-  encodeState,
-  formatPBN,
-  parseAnswer,
-  parseCardToken,
-  parseFigures,
-  parsePBN,
-  replay,
-  requestBody,
-  trickWinner,
-} from "../../web/deal.js";
+import { parseCardToken } from "../../web/cards.js";
+import { formatPBN, parsePBN, replay, trickWinner } from "../../web/deal.js";
+import { parseAnswer, parseFigures, requestBody } from "../../web/answer_format.js";
+import { decodeState, encodeState } from "../../web/link.js";
+import { contractScore } from "../../web/scoring.js";
 
 // Card indices worked out here, not by the module: suit * 13 + place, place
 // 0 for the ace to 12 for the two.

@@ -1,4 +1,4 @@
-#include "cgi/request_check.h"
+#include "notation/request_check.h"
 
 #include <gtest/gtest.h>
 

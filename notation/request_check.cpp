@@ -1,6 +1,6 @@
 // Checks of a request body before it reaches the solver: the solver trusts
 // its input, so every fault a page (or anyone else) can send is caught here.
-#include "cgi/request_check.h"
+#include "notation/request_check.h"
 
 #include <cstdarg>
 #include <cstdio>

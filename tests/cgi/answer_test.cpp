@@ -14,11 +14,11 @@
 #include <sstream>
 #include <string>
 
-#include "cgi/request_check.h"
 #include "engine/engine.h"
 #include "engine/par.h"
-#include "tools/report_json.h"
-#include "tools/table_json.h"
+#include "notation/report_json.h"
+#include "notation/request_check.h"
+#include "notation/table_json.h"
 
 namespace {
 

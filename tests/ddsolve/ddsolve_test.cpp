@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cgi/request_check.h"
+#include "notation/request_check.h"
 #include "support/deals.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "ddsolve/commands.h"
+#include "ddsolve/figures_input.h"
+#include "ddsolve/threads_option.h"
 #include "engine/engine.h"
-#include "tools/commands.h"
-#include "tools/figures_input.h"
-#include "tools/report_json.h"
-#include "tools/threads_option.h"
+#include "notation/report_json.h"
 
 namespace {
 

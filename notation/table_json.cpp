@@ -1,9 +1,9 @@
-#include "tools/table_json.h"
+#include "notation/table_json.h"
 
 #include <cstdio>
 
-#include "tools/pbn.h"
-#include "tools/report_json.h"
+#include "notation/pbn.h"
+#include "notation/report_json.h"
 
 namespace {
 

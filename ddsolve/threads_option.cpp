@@ -1,4 +1,4 @@
-#include "tools/threads_option.h"
+#include "ddsolve/threads_option.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tools/pbn.h"
+#include "notation/pbn.h"
 
 #include <cctype>
 #include <cstdio>
@@ -223,20 +223,6 @@ const Tag* Board::find(const std::string& name) const {
 }
 
 char seatLetter(int seat) { return kSeats[seat]; }
-
-const char* vulnerabilityName(engine::Vulnerability vulnerability) {
-  switch (vulnerability) {
-    case engine::Vulnerability::kNone:
-      return "None";
-    case engine::Vulnerability::kNorthSouth:
-      return "NS";
-    case engine::Vulnerability::kEastWest:
-      return "EW";
-    case engine::Vulnerability::kAll:
-      return "All";
-  }
-  return "None";
-}
 
 std::string dealText(const std::array<int, 52>& cards) {
   std::string text = "N:";

@@ -1,12 +1,12 @@
 // Reading and writing PBN hand records, and the JSON of a solved board.
-#include "tools/pbn.h"
+#include "notation/pbn.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tools/table_json.h"
+#include "notation/table_json.h"
 
 namespace {
 

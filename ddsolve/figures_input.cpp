@@ -1,6 +1,6 @@
-#include "tools/figures_input.h"
+#include "ddsolve/figures_input.h"
 
-#include "cgi/request_check.h"
+#include "notation/request_check.h"
 
 bool readPositionLine(const char* line, std::size_t length, PositionLine* position,
                       std::string* error) {

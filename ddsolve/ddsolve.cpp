@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/commands.h"
+#include "ddsolve/commands.h"
 
 namespace {
 

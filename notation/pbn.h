@@ -17,6 +17,7 @@
 
 #include "engine/engine.h"
 #include "engine/par.h"
+#include "notation/types.h"
 
 namespace pbn {
 
@@ -55,7 +56,7 @@ std::string write(const Board& board, const engine::TrickTable* table, const eng
 
 // Seat letters N, E, S, W and the vulnerability as PBN names it (None, NS, EW, All).
 char seatLetter(int seat);
-const char* vulnerabilityName(engine::Vulnerability vulnerability);
+using notation::vulnerabilityName;
 
 // The deal from North: "N:AKQ.JT9.876.5432 ..." with spades, hearts,
 // diamonds, clubs of each hand in the order North, East, South, West.

@@ -1,4 +1,4 @@
-#include "tools/report_json.h"
+#include "notation/report_json.h"
 
 #include <cstdio>
 
