@@ -173,7 +173,7 @@ test("a cancelled request stops at once, leaves the others alone, and the engine
   tables.forEach((body, i) => assert.equal(withoutTimes(outcome.again[i]), withoutTimes(nativeAnswer(body)[1])));
 });
 
-test("the server answers when asked, and when the browser cannot run the engine", { timeout: 2 * SLOW }, async () => {
+test("the server answers when asked (a choice kept for the next visit), and when the browser cannot run the engine", { timeout: 2 * SLOW }, async () => {
   const p = await browser.newPage();
   const body = "position=xx404412123421232331214211434123334314124324434432321112";
   const [, native] = nativeAnswer(body);
@@ -184,16 +184,24 @@ test("the server answers when asked, and when the browser cannot run the engine"
     if (route.request().postData() === body) served++;
     route.fulfill({ status: 200, contentType: "application/json", body: native + "\n" });
   });
-  await p.goto(server.url);
-  await p.evaluate(async () => {
-    window.engine = await import(new URL("engine/client.js", location.href).href);
-  });
+  const load = async () => {
+    await p.goto(server.url);
+    await p.evaluate(async () => {
+      window.engine = await import(new URL("engine/client.js", location.href).href);
+    });
+  };
+  await load();
   page = p;
   const [asked] = await browserAnswers([body], { engine: "server" });
   assert.deepEqual([asked.status, asked.engine, asked.text, served], [200, "server", native, 1]);
+  await p.evaluate(() => window.engine.setEngine("server"));
+  await load();
+  const [kept] = await browserAnswers([body]);
+  assert.deepEqual([await p.evaluate(() => window.engine.engineChoice()), kept.engine, served], ["server", "server", 2]);
   // A browser whose worker cannot start: the answer comes from the server.
+  await p.evaluate(() => window.engine.setEngine("auto"));
   await p.route("**/engine/worker.js", (route) => route.abort());
   const [fallback] = await browserAnswers([body]);
-  assert.deepEqual([fallback.status, fallback.engine, fallback.text, served], [200, "server", native, 2]);
+  assert.deepEqual([fallback.status, fallback.engine, fallback.text, served], [200, "server", native, 3]);
   await p.close();
 });

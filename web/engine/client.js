@@ -20,13 +20,32 @@ const WORKER_SOURCE_URL = "engine/worker-source.js";
 // Notrump first: it is most often the slowest strain of a deal.
 const TABLE_STRAINS = [4, 0, 1, 2, 3];
 
-let choice = "auto";
+const ENGINES = ["auto", "browser", "server"];
+// The player's choice is kept in the browser (localStorage "engine") for the next visit.
+const STORAGE_KEY = "engine";
+
+let choice = storedChoice();
 let browserFailure = null; // why the engine cannot run in this browser, once known
 
-// "auto" (the browser's engine, the server's when that cannot run), "browser" or "server".
+function storedChoice() {
+  try {
+    const stored = globalThis.localStorage?.getItem(STORAGE_KEY);
+    return ENGINES.includes(stored) ? stored : "auto";
+  } catch {
+    return "auto"; // storage refused (a privacy setting)
+  }
+}
+
+// "auto" (the browser's engine, the server's when that cannot run), "browser" or
+// "server"; kept for the next visit.
 export function setEngine(engine) {
-  if (!["auto", "browser", "server"].includes(engine)) throw new Error(`no engine "${engine}"`);
+  if (!ENGINES.includes(engine)) throw new Error(`no engine "${engine}"`);
   choice = engine;
+  try {
+    globalThis.localStorage?.setItem(STORAGE_KEY, engine);
+  } catch {
+    // not kept: this visit only
+  }
 }
 
 export function engineChoice() {
