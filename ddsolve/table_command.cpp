@@ -2,26 +2,20 @@
 // files, on all cores, printed in file order as JSON lines or as PBN.
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ddsolve/commands.h"
 #include "ddsolve/threads_option.h"
-#include "engine/batch_order.h"
+#include "engine/batch_pool.h"
 #include "engine/engine.h"
 #include "engine/par.h"
 #include "notation/pbn.h"
@@ -37,10 +31,7 @@ constexpr size_t kQuietBoards = 4;
 struct Job {
   const std::string* file;
   pbn::Board board;
-  engine::TrickTable table;
-  engine::Par par;
-  double milliseconds = 0;  // the time its strains took, added up
-  int strainsLeft = 5;      // guarded by the pool's mutex
+  std::size_t work = 0;  // its place in the batch, when it has no error
 };
 
 bool readText(const std::string& file, std::string& text) {
@@ -55,82 +46,6 @@ bool readText(const std::string& file, std::string& text) {
   text = content.str();
   return !in.bad();
 }
-
-// Solves the jobs on threads, each with its own engine. The work is handed
-// out one strain of a board at a time, so that a slow board is shared by
-// several threads and holds up none of the rest: boards in windows in file
-// order, within a window notrump first and the slowest-looking columns first
-// (engine::batchOrder).
-class Pool {
- public:
-  Pool(std::vector<Job>& jobs, std::vector<size_t> work, int threads)
-      : jobs_(jobs), work_(std::move(work)), done_(jobs.size(), true) {
-    std::vector<const int*> deals;
-    for (size_t index : work_) {
-      done_[index] = false;
-      deals.push_back(jobs_[index].board.cards.data());
-    }
-    order_ = engine::batchOrder(deals, engine::batchWindow(size_t(threads)));
-    const size_t count = std::min<size_t>(size_t(threads), work_.size() * 5);
-    for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
-  }
-  ~Pool() {
-    for (std::thread& thread : threads_) thread.join();
-  }
-
-  // Waits until job index is solved, at most until the deadline.
-  bool waitFor(size_t index, std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return solved_.wait_until(lock, deadline, [&] { return done_[index]; });
-  }
-  size_t solvedCount() const { return solvedCount_.load(); }
-
- private:
-  void run() {
-    engine::Solver solver;
-    for (;;) {
-      const size_t next = next_.fetch_add(1);
-      if (next >= order_.size()) return;
-      const engine::ColumnWork column = order_[next];
-      const size_t index = work_[column.board];
-      const int strain = column.strain;
-      Job& job = jobs_[index];
-      const auto start = std::chrono::steady_clock::now();
-      const engine::TableColumn result = solver.tableColumn(job.board.cards.data(), strain);
-      const double milliseconds =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-              .count();
-      bool solved = false;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (int declarer = 0; declarer < 4; declarer++)
-          job.table.tricks[declarer][strain] = result.tricks[declarer];
-        job.table.nodes += result.nodes;
-        job.milliseconds += milliseconds;
-        solved = --job.strainsLeft == 0;
-      }
-      if (!solved) continue;
-      // The last strain's thread finishes the board.
-      job.par = engine::par(job.table, job.board.dealer, job.board.vulnerability);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        done_[index] = true;
-      }
-      ++solvedCount_;
-      solved_.notify_all();
-    }
-  }
-
-  std::vector<Job>& jobs_;
-  const std::vector<size_t> work_;  // indices of the jobs to solve, in file order
-  std::vector<bool> done_;
-  std::vector<engine::ColumnWork> order_;  // every column of the work, boards by place in work_
-  std::atomic<size_t> next_{0};            // order_[next_] goes next
-  std::atomic<size_t> solvedCount_{0};
-  std::mutex mutex_;
-  std::condition_variable solved_;
-  std::vector<std::thread> threads_;
-};
 
 void showProgress(size_t solved, size_t total, double seconds) {
   const double rate = seconds > 0 ? double(solved) / seconds : 0;
@@ -182,9 +97,10 @@ int runTableCommand(int argc, char** argv) {
       continue;
     }
     for (pbn::Board& board : pbn::read(text)) {
-      if (board.error.empty()) work.push_back(jobs.size());
       Job job;
       job.file = &file;
+      job.work = work.size();
+      if (board.error.empty()) work.push_back(jobs.size());
       job.board = std::move(board);
       jobs.push_back(std::move(job));
     }
@@ -195,11 +111,16 @@ int runTableCommand(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   const auto interval = std::chrono::milliseconds(250);
   auto shown = start;
-  Pool pool(jobs, work, threads);
+  std::vector<const int*> deals;
+  for (size_t index : work) deals.push_back(jobs[index].board.cards.data());
+  engine::BatchPool pool(std::move(deals), size_t(threads));
   bool firstBoard = true;
   for (size_t i = 0; i < jobs.size(); ++i) {
+    const Job& job = jobs[i];
+    const pbn::Board& board = job.board;
+    const bool solved = board.error.empty();
     for (;;) {
-      const bool ready = pool.waitFor(i, shown + interval);
+      const bool ready = !solved || pool.waitFor(job.work, shown + interval);
       const auto now = std::chrono::steady_clock::now();
       if (now >= shown + interval) {
         if (progress)
@@ -209,9 +130,9 @@ int runTableCommand(int argc, char** argv) {
       }
       if (ready) break;
     }
-    const Job& job = jobs[i];
-    const pbn::Board& board = job.board;
-    const bool solved = board.error.empty();
+    const engine::TrickTable* table = solved ? &pool.table(job.work) : nullptr;
+    const engine::Par par =
+        solved ? engine::par(*table, board.dealer, board.vulnerability) : engine::Par{};
     if (!solved) {
       failed = true;
       if (writePbn)
@@ -219,12 +140,12 @@ int runTableCommand(int argc, char** argv) {
                      board.game, board.number.c_str(), board.error.c_str());
     }
     if (writePbn) {
-      const std::string text = pbn::write(board, solved ? &job.table : nullptr, &job.par);
+      const std::string text = pbn::write(board, table, &par);
       std::printf("%s%s", firstBoard ? "" : "\n", text.c_str());
       firstBoard = false;
     } else if (solved) {
       std::printf("%s\n", boardJson(board.number, pbn::dealText(board.cards), board.dealer,
-                                    board.vulnerability, job.table, job.par, job.milliseconds)
+                                    board.vulnerability, *table, par, pool.milliseconds(job.work))
                               .c_str());
     } else {
       std::printf("%s\n", boardErrorJson(*job.file, board.game, board.number, board.error).c_str());

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "bridge/position.h"
 #include "engine/batch_order.h"
+#include "engine/batch_pool.h"
 #include "engine/engine.h"
 #include "engine/estimates.h"
 #include "engine/par.h"
@@ -81,6 +83,43 @@ TEST(BatchOrder, EveryColumnOnceWindowByWindowNotrumpFirstSlowestFirst) {
     }
     for (int n : seen) EXPECT_EQ(n, 1) << c.boards << " boards, window " << c.window;
   }
+}
+
+// The pool's tables are the single solver's, however the strains of a board
+// are spread over threads (a board twice in the batch, more threads than
+// boards, no boards at all).
+TEST(BatchPool, TablesOfOneSolverOnAnyNumberOfThreads) {
+  std::mt19937 rng(41);
+  std::vector<deals::Deal> pool;
+  for (int i = 0; i < 3; i++) pool.push_back(deals::randomFullDeal(rng, 4, 0));
+  engine::Solver solver;
+  std::vector<engine::TrickTable> expected;
+  for (const deals::Deal& deal : pool) expected.push_back(solver.table(deal.cards.data()));
+  const std::vector<size_t> batch = {0, 1, 0, 2};
+  for (size_t threads : {1, 3, 16}) {
+    std::vector<const int*> deals;
+    for (size_t d : batch) deals.push_back(pool[d].cards.data());
+    engine::BatchPool batchPool(deals, threads);
+    EXPECT_LE(batchPool.threadCount(), threads);
+    for (size_t board = 0; board < batch.size(); board++) {
+      ASSERT_TRUE(
+          batchPool.waitFor(board, std::chrono::steady_clock::now() + std::chrono::minutes(1)));
+      const engine::TrickTable& table = batchPool.table(board);
+      const engine::TrickTable& single = expected[batch[board]];
+      for (int declarer = 0; declarer < 4; declarer++)
+        for (int strain = 0; strain < 5; strain++)
+          EXPECT_EQ(table.tricks[declarer][strain], single.tricks[declarer][strain])
+              << threads << " threads, board " << board << ", declarer " << declarer << ", strain "
+              << strain;
+    }
+    batchPool.wait();
+    EXPECT_EQ(batchPool.solvedCount(), batch.size());
+    EXPECT_GT(batchPool.busyMilliseconds(), 0);
+  }
+  engine::BatchPool empty({}, 4);
+  empty.wait();
+  EXPECT_EQ(empty.threadCount(), 0u);
+  EXPECT_EQ(empty.solvedCount(), 0u);
 }
 
 // The specified solver takes seconds on a full deal: one deal, one declarer
