@@ -135,10 +135,6 @@ bool addHand(const std::string& argument, int seat, const std::string& text,
 
 }  // namespace
 
-DealConstraints::DealConstraints() {
-  for (auto& side : sideLength) side.fill(Range{0, 13});
-}
-
 bool addConstraint(const std::string& argument, DealConstraints& constraints, std::string& error) {
   const std::string quoted = "\"" + argument + "\": ";
   const size_t colon = argument.find(':');

@@ -35,7 +35,9 @@ struct DealConstraints {
   std::array<Range, 2> sidePoints{Range{0, 40}, Range{0, 40}};
   std::array<std::array<Range, 4>, 2> sideLength{};
 
-  DealConstraints();
+  DealConstraints() {
+    for (auto& side : sideLength) side.fill(Range{0, 13});
+  }
 };
 
 // Adds one argument's constraint. False with a message naming the argument
