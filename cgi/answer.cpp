@@ -2,11 +2,12 @@
 // solver.cgi does, asks the engine and answers in JSON.
 #include "cgi/answer.h"
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,20 +19,16 @@
 
 namespace {
 
-constexpr int kBodyLength = 56;
 constexpr long kMaxRequest = 512;
 // Often enough that an abandoned search stops within a few of these.
 constexpr std::chrono::milliseconds kWatchInterval{40};
-
-const char* const kSeatLetters = "NESW";
-const char* const kVulnerabilities[4] = {"None", "NS", "EW", "All"};
 
 struct Request {
   std::string position;
   bool figures = true;
   bool table = false;
-  int dealer = 0;
-  int vulnerability = 0;
+  notation::Seat dealer = notation::Seat::kNorth;
+  notation::Vulnerability vulnerability = notation::Vulnerability::kNone;
 };
 
 int hexValue(char c) {
@@ -81,21 +78,28 @@ bool parseForm(const std::string& body, Request& request, std::string& message) 
       }
       (name == "figures" ? request.figures : request.table) = value == "1";
     } else if (name == "dealer") {
-      const char* at = value.size() == 1 ? std::strchr(kSeatLetters, value[0]) : nullptr;
-      if (!at || !*at) {
+      // Upper case only, as the page sends it.
+      const std::optional<notation::Seat> dealer =
+          value.size() == 1 && std::isupper(static_cast<unsigned char>(value[0]))
+              ? notation::seatOfLetter(value[0])
+              : std::nullopt;
+      if (!dealer) {
         message = "request error: the dealer is N, E, S or W";
         return false;
       }
-      request.dealer = int(at - kSeatLetters);
+      request.dealer = *dealer;
     } else if (name == "vul") {
-      int found = -1;
-      for (int v = 0; v < 4; v++)
-        if (value == kVulnerabilities[v]) found = v;
-      if (found < 0) {
+      bool found = false;
+      for (int v = 0; v < 4; v++) {
+        const auto vulnerability = static_cast<notation::Vulnerability>(v);
+        if (value != notation::vulnerabilityName(vulnerability)) continue;
+        request.vulnerability = vulnerability;
+        found = true;
+      }
+      if (!found) {
         message = "request error: the vulnerability is None, NS, EW or All";
         return false;
       }
-      request.vulnerability = found;
     } else {
       message = "request error: unknown field \"" + name.substr(0, 20) +
                 "\"; the fields are position, figures, table, dealer, vul";
@@ -155,7 +159,7 @@ class Watcher {
 void writeRefusal(FILE* out, const std::string& message) {
   std::fprintf(
       out, "Status: 400 Bad Request\nContent-Type: application/json\nCache-Control: no-store\n\n");
-  std::fprintf(out, "%s\n", errorJson(message).c_str());
+  std::fprintf(out, "%s\n", notation::errorJson(message).c_str());
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -190,31 +194,24 @@ int serveAnswer(const char* contentLength, FILE* in, FILE* out, const std::atomi
     writeRefusal(out, message);
     return 0;
   }
-  char checkMessage[160];
-  if (!checkRequest(request.position.data(), int(request.position.size()), checkMessage,
-                    sizeof checkMessage)) {
-    writeRefusal(out, checkMessage);
+  const notation::RequestPosition position = notation::readRequest(
+      request.position.data(), request.position.size(), notation::RequestRules::kExact);
+  if (!position.error.empty()) {
+    writeRefusal(out, position.error);
     return 0;
   }
-  if (request.position.size() != kBodyLength) {
-    writeRefusal(out, "request error: the position has " + std::to_string(request.position.size()) +
-                          " characters; it needs 56");
-    return 0;
-  }
-  int cards[52];
+  const int* cards = position.cards.data();
   int inHands = 0;
-  for (int i = 0; i < 52; i++) {
-    cards[i] = request.position[4 + i] - '0';
+  for (int i = 0; i < 52; i++)
     if (cards[i] >= 1 && cards[i] <= 4) inHands++;
-  }
   if (request.table && inHands != 52) {
     writeRefusal(out,
                  "request error: the table needs a full deal, 13 cards in each hand and none "
                  "played");
     return 0;
   }
-  const int strain = request.position[2] - '0';
-  const int mover = request.position[3] - '0';
+  const int strain = notation::index(position.strain);
+  const int mover = notation::index(position.mover);
 
   std::fprintf(out, "Content-Type: application/json\nCache-Control: no-store\n\n");
   std::fflush(out);
@@ -237,7 +234,9 @@ int serveAnswer(const char* contentLength, FILE* in, FILE* out, const std::atomi
       const auto start = std::chrono::steady_clock::now();
       const engine::Figures figures = solver.figures(cards, strain, mover);
       if (figures.stopped) return 0;
-      const std::string object = figuresJson(figures, millisecondsSince(start));
+      const std::string object = notation::figuresJson(
+          {figures.ns, figures.ew, figures.best, figures.cardValue, figures.nodes},
+          millisecondsSince(start));
       json += object.substr(1, object.size() - 2);
     }
     if (request.table) {
@@ -245,9 +244,10 @@ int serveAnswer(const char* contentLength, FILE* in, FILE* out, const std::atomi
       const engine::TrickTable table = solver.table(cards);
       if (table.stopped) return 0;
       const engine::Par par =
-          engine::par(table, request.dealer, engine::Vulnerability(request.vulnerability));
+          engine::par(table, notation::index(request.dealer), request.vulnerability);
       if (json.size() > 1) json += ",";
-      json += "\"tricks\":" + tricksJson(table) + ",\"par\":" + parJson(par);
+      json += "\"tricks\":" + notation::tricksJson(table.tricks) +
+              ",\"par\":" + notation::parJson(par.score, par.contracts);
       // Alone, the table's fields are those of `ddsolve table`; beside the figures its time
       // has a name of its own.
       char ms[48];
