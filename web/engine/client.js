@@ -178,6 +178,8 @@ class EngineWorker {
         else call.resolve(data.text);
       };
     });
+    // A worker that never starts is reported by the first call made on it.
+    this.ready.catch(() => {});
   }
 
   async call(name, args) {
@@ -294,4 +296,10 @@ async function onWorker(signal, job) {
     signal?.removeEventListener("abort", onAbort);
     if (!signal?.aborted) release(worker);
   }
+}
+
+// The first worker starts with the page, so that the first answer does not
+// wait for it (the WebAssembly compiled, the engine's table made).
+if (typeof window !== "undefined" && choice !== "server" && browserUsable()) {
+  acquire().then(release, () => {});
 }

@@ -32,6 +32,10 @@ const char* handOut(const std::string& text) {
 
 extern "C" {
 
+// Makes the solver and its table before the first question, so that the
+// first answer does not wait for them.
+EMSCRIPTEN_KEEPALIVE void engineStart() { solver(); }
+
 // The endpoint's answer to one request body, or {"error":"..."} for a refusal.
 EMSCRIPTEN_KEEPALIVE const char* engineAnswer(const char* body) {
   AnswerRequest request;

@@ -27,6 +27,7 @@ function engineRun({ id, call, args }) {
 }
 
 Module.onRuntimeInitialized = () => {
+  Module.ccall("engineStart", null, [], []);
   engineReady = true;
   postMessage({ ready: true });
   for (const message of engineWaiting.splice(0)) engineRun(message);
