@@ -109,9 +109,10 @@ int runLeadCommand(int argc, char** argv) {
 
   const std::vector<engine::LeadSummary::Card> cards = summary.cards();
   for (const engine::LeadSummary::Card& card : cards) {
-    std::string line =
-        "{\"card\":\"" + cardName(card.card) + "\",\"tricks\":" + number("%.2f", card.tricks) +
-        ",\"set\":" + number("%.3f", card.set) + ",\"se\":" + number("%.3f", card.error);
+    std::string line = "{\"card\":\"" + notation::cardName(card.card) +
+                       "\",\"tricks\":" + number("%.2f", card.tricks) +
+                       ",\"set\":" + number("%.3f", card.set) +
+                       ",\"se\":" + number("%.3f", card.error);
     if (haveVulnerability) line += ",\"score\":" + number("%.1f", card.score);
     std::printf("%s}\n", line.c_str());
   }
@@ -121,7 +122,7 @@ int runLeadCommand(int argc, char** argv) {
       notation::contractText(contract).c_str(), notation::seatLetter(notation::seatAt(leader)),
       notation::vulnerabilityName(vulnerability), (unsigned long long)summary.deals(),
       (unsigned long long)settings.seed,
-      cards.empty() ? "null" : ("\"" + cardName(cards[0].card) + "\"").c_str(), seconds);
+      cards.empty() ? "null" : ("\"" + notation::cardName(cards[0].card) + "\"").c_str(), seconds);
   if (isatty(STDOUT_FILENO)) {
     std::printf("\n%s led by %c, %llu deals: the defenders' tricks\n",
                 notation::contractText(contract).c_str(),
@@ -129,8 +130,8 @@ int runLeadCommand(int argc, char** argv) {
                 (unsigned long long)summary.deals());
     std::printf("  card  tricks     se   sets%s\n", haveVulnerability ? "   score" : "");
     for (const engine::LeadSummary::Card& card : cards) {
-      std::printf("  %-4s  %6.2f  %5.3f  %4.1f%%", cardName(card.card).c_str(), card.tricks,
-                  card.error, 100 * card.set);
+      std::printf("  %-4s  %6.2f  %5.3f  %4.1f%%", notation::cardName(card.card).c_str(),
+                  card.tricks, card.error, 100 * card.set);
       if (haveVulnerability) std::printf("  %6.1f", card.score);
       std::printf("\n");
     }

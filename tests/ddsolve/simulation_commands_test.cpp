@@ -49,7 +49,8 @@ TEST(LeadCommand, EqualsTheFiguresOfEveryLeadDealByDeal) {
   for (const std::array<int, 52>& cards : dealsOf(deals.lines)) {
     const engine::Figures figures = solver.figures(cards.data(), 4, 3);
     for (int card = 0; card < 52; ++card)
-      if (figures.cardValue[card] >= 0) tricks[cardName(card)].push_back(figures.cardValue[card]);
+      if (figures.cardValue[card] >= 0)
+        tricks[notation::cardName(card)].push_back(figures.cardValue[card]);
   }
   ASSERT_EQ(tricks.size(), 13u);
   ASSERT_EQ(lead.lines.size(), 14u);
@@ -97,7 +98,8 @@ TEST(SimulateCommand, EqualsTheTableOfEveryDealAndSumsThemUp) {
   for (size_t i = 0; i < cards.size(); ++i) {
     tables.push_back(solver.table(cards[i].data()));
     EXPECT_EQ(run.lines[i], "{\"number\":" + std::to_string(i + 1) + ",\"deal\":\"" +
-                                deals.lines[i] + "\",\"tricks\":" + tricksJson(tables[i]) + "}");
+                                deals.lines[i] +
+                                "\",\"tricks\":" + notation::tricksJson(tables[i].tricks) + "}");
   }
   const std::string& summary = run.lines[6];
   const char* seats = "NESW";
