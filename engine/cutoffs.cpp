@@ -5,6 +5,7 @@
 #include "engine/cutoffs.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 
@@ -464,14 +465,27 @@ constexpr Cutoff kCutoffs[] = {
     {CutoffStage::kSecondHand, "opponents win the trick", opponentsWinThisTrick},
 };
 
+// The cut-offs of kStage from kIndex on, in the list's order: unrolled at
+// compile time, so that each is a direct call that can be inlined.
+template <CutoffStage kStage, std::size_t kIndex>
+inline std::optional<int> firstDeciding(const PlayState& play, const Question& q,
+                                        DecidingRanks* ranks) {
+  if constexpr (kIndex == std::size(kCutoffs)) {
+    return std::nullopt;
+  } else {
+    constexpr Cutoff cutoff = kCutoffs[kIndex];
+    if constexpr (cutoff.stage == kStage) {
+      if (const std::optional<int> bound = cutoff.decide(play, q, ranks)) return bound;
+    }
+    return firstDeciding<kStage, kIndex + 1>(play, q, ranks);
+  }
+}
+
 }  // namespace
 
 template <CutoffStage kStage>
 std::optional<int> cutOff(const PlayState& play, const Question& q, DecidingRanks* ranks) {
-  for (const Cutoff& cutoff : kCutoffs)
-    if (cutoff.stage == kStage)
-      if (const std::optional<int> bound = cutoff.decide(play, q, ranks)) return bound;
-  return std::nullopt;
+  return firstDeciding<kStage, 0>(play, q, ranks);
 }
 
 template std::optional<int> cutOff<CutoffStage::kBeforeTable>(const PlayState&, const Question&,
