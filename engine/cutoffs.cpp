@@ -31,7 +31,8 @@ int cashable(const PlayState& play, int player, int s, Holding* winners, bool tr
   int cashed = topCount;
   if (suitContract && s != trump)
     for (int o : {left, right})
-      if (play.hand[o][trump] && countOf(play.hand[o][s]) < cashed) cashed = countOf(play.hand[o][s]);
+      if (play.hand[o][trump] && countOf(play.hand[o][s]) < cashed)
+        cashed = countOf(play.hand[o][s]);
   if (cashed < topCount) return cashed;
   // When nobody else can follow any more, the small cards win too.
   const bool safeFromRuffs =
@@ -103,7 +104,8 @@ int quickTricks(const PlayState& play, int leader, int needed, DecidingRanks* ra
   // With the top trumps the leader draws the opponents' trumps first, and
   // then cashes his winners as without trumps.
   if (suitContract && !partnerOnlyTrumps && ownTotal < needed && ownTotal < tricks) {
-    const int draws = std::max(countOf(play.hand[leader ^ 1][trump]), countOf(play.hand[leader ^ 3][trump]));
+    const int draws =
+        std::max(countOf(play.hand[leader ^ 1][trump]), countOf(play.hand[leader ^ 3][trump]));
     if (draws > 0 && countOf(ownWinners[trump]) >= draws) {
       Cash cash[4];
       int total = 0;
@@ -132,7 +134,8 @@ int quickTricks(const PlayState& play, int leader, int needed, DecidingRanks* ra
   for (int cross = 0; cross < 4; cross++) {
     if (!play.hand[leader][cross] || !partners[cross]) continue;
     // The second hand must follow or be out of trumps, or he ruffs the crossing.
-    if (suitContract && cross != trump && !play.hand[leader ^ 1][cross] && play.hand[leader ^ 1][trump])
+    if (suitContract && cross != trump && !play.hand[leader ^ 1][cross] &&
+        play.hand[leader ^ 1][trump])
       continue;
     int total = 0;
     for (int s = 0; s < 4; s++) {
@@ -153,7 +156,8 @@ int quickTricks(const PlayState& play, int leader, int needed, DecidingRanks* ra
   Cash cash[8];
   int n = 0;
   for (int s = 0; s < 4; s++) {
-    if (own[s] && countOf(play.hand[partner][s]) >= own[s]) cash[n++] = Cash{own[s], ownWinners[s], s};
+    if (own[s] && countOf(play.hand[partner][s]) >= own[s])
+      cash[n++] = Cash{own[s], ownWinners[s], s};
     Holding winners = partnerWinners[s];
     int tricksHere = partners[s];
     if (s == bestCross) {
@@ -177,7 +181,8 @@ int topTrumpTricks(const PlayState& play, int player, int needed, DecidingRanks*
   const Holding side = play.hand[player][trump] | play.hand[player ^ 2][trump];
   const Holding run = aboveOthers(side, play.inPlay[trump]);
   if (!run) return 0;
-  const Holding mine = run & play.hand[player][trump], partners = run & play.hand[player ^ 2][trump];
+  const Holding mine = run & play.hand[player][trump],
+                partners = run & play.hand[player ^ 2][trump];
   // The top ones of both hands each take a trick when one hand has other
   // trumps to play under each of the other's: they never fall together.
   const Holding top = topCards(run, needed);
@@ -198,7 +203,7 @@ int topTrumpTricks(const PlayState& play, int player, int needed, DecidingRanks*
 // more after it, from their top trumps or the winner's lead? ranks (the
 // trick's card already in) receives the cards that do it.
 bool opponentsTakeMore(const PlayState& play, int leader, int suit, int winner, int extra,
-                                     DecidingRanks* ranks) {
+                       DecidingRanks* ranks) {
   const int trump = play.trump;
   if (winner < 0) return false;
   const int third = leader ^ 2;
@@ -262,10 +267,11 @@ bool opponentsTakeMore(const PlayState& play, int leader, int suit, int winner, 
       // keeps while he plays another to this trick.
       const int now = s == suit ? 1 : 0;
       if (countOf(play.hand[winner][s]) <= now || countOf(play.hand[mate][s]) <= now) continue;
-      const int entry = highestRank(Holding(play.inPlay[s] & ~(now << highestRank(play.hand[winner][s]))));
+      const int entry =
+          highestRank(Holding(play.inPlay[s] & ~(now << highestRank(play.hand[winner][s]))));
       if (!(play.hand[mate][s] >> entry & 1)) continue;
-      if (s != trump &&
-          ((leaderTrumps && !play.hand[leader][s]) || (thirdTrumps && countOf(play.hand[third][s]) <= now)))
+      if (s != trump && ((leaderTrumps && !play.hand[leader][s]) ||
+                         (thirdTrumps && countOf(play.hand[third][s]) <= now)))
         continue;
       r.suit[s] |= Holding(1u << entry);
       cashed++;
@@ -374,7 +380,8 @@ bool opponentsWinTheTrick(const PlayState& play, DecidingRanks* ranks, int* winn
   // (Tested without branches; with no card, a holding's highest rank reads
   // as the two's, which beats nothing here.)
   const int top = highestRank(Holding(follows | 1));
-  if (!thirdRuffs & (top > t.card[0].rank) & (top > highestRank(Holding(play.hand[third][suit] | 1)))) {
+  if (!thirdRuffs & (top > t.card[0].rank) &
+      (top > highestRank(Holding(play.hand[third][suit] | 1)))) {
     ranks->clear();
     ranks->suit[suit] = Holding(1u << top);
     *winner = play.hand[second][suit] >> top & 1 ? second : fourth;
@@ -390,7 +397,6 @@ bool opponentsWinTheTrick(const PlayState& play, DecidingRanks* ranks, int* winn
   }
   return false;
 }
-
 
 // The cut-offs, each a bound or nothing: a side sure of the tricks it needs
 // decides the question its way.
@@ -413,8 +419,7 @@ std::optional<int> opponentsSure(const PlayState& play, const Question& q, Decid
   return q.opponentsWin;
 }
 
-std::optional<int> sideQuickTricks(const PlayState& play, const Question& q,
-                                   DecidingRanks* ranks) {
+std::optional<int> sideQuickTricks(const PlayState& play, const Question& q, DecidingRanks* ranks) {
   if (q.left < kFewestTricksForQuickTricks) return std::nullopt;
   DecidingRanks r;
   r.clear();

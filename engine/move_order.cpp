@@ -146,8 +146,8 @@ __attribute__((always_inline)) inline FollowSituation followSituation(const Play
     // Second hand low when partner, last to play, beats the lead and
     // everything third hand can follow with (and third hand cannot ruff).
     const int third = (t.leader + 2) & 3;
-    const bool thirdRuffs = trump != kNotrump && leadSuit != trump &&
-                            !play.hand[third][leadSuit] && play.hand[third][trump];
+    const bool thirdRuffs = trump != kNotrump && leadSuit != trump && !play.hand[third][leadSuit] &&
+                            play.hand[third][trump];
     const int thirdTop = play.hand[third][leadSuit] ? highestRank(play.hand[third][leadSuit]) : -1;
     if (!thirdRuffs &&
         highestRank(play.hand[partner][leadSuit]) > std::max(thirdTop, int(win.rank)))
@@ -184,8 +184,8 @@ inline void scoreFollows(const PlayState& play, Move* list, int count) {
       score = kWinning - r;
       if (beatenLater) score -= kBeatenLater;
     } else {
-      score = following ? kFollowing - r
-                        : discardScore(r, mine, longestHand(play, player, s), false);
+      score =
+          following ? kFollowing - r : discardScore(r, mine, longestHand(play, player, s), false);
     }
     m.score = std::int16_t(score);
   }
@@ -271,26 +271,6 @@ void orderMoves(const PlayState& play, const LeadHistory& history, Move* list, i
     }
     list[j] = m;
   }
-}
-
-// The table's best lead goes first whatever the rest scores, and usually
-// decides: the others are scored only when it does not.
-bool orderLeadsFirst(const PlayState& play, const LeadHistory& history, Move* list, int count,
-                     const Card* hints, int hintCount) {
-  if (hintCount == 0) {
-    orderMoves<0>(play, history, list, count, hints, hintCount);
-    return true;
-  }
-  for (int i = 0; i < count; i++) {
-    if (!sameCard(list[i], hints[0])) continue;
-    const Move best = list[i];
-    for (int j = i; j > 0; j--) list[j] = list[j - 1];
-    list[0] = best;
-    return false;
-  }
-  // The best lead is no card of this list: the whole list by score.
-  orderMoves<0>(play, history, list, count, hints, hintCount);
-  return true;
 }
 
 void orderLeadsAfterFirst(const PlayState& play, const LeadHistory& history, Move* list, int count,

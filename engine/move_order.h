@@ -59,13 +59,31 @@ template <int kPlace>
 void orderMoves(const PlayState& play, const LeadHistory& history, Move* list, int count,
                 const Card* hints, int hintCount);
 
-// A leader's list put in the order the search tries it, as far as needed
-// before the first card: false when the rest waits for orderLeadsAfterFirst.
-bool orderLeadsFirst(const PlayState& play, const LeadHistory& history, Move* list, int count,
-                     const Card* hints, int hintCount);
 // Once the first lead has failed: the rest by score, the first kept first.
 void orderLeadsAfterFirst(const PlayState& play, const LeadHistory& history, Move* list, int count,
                           const Card* hints, int hintCount);
+
+// A leader's list put in the order the search tries it, as far as needed
+// before the first card: false when the rest waits for orderLeadsAfterFirst.
+// The table's best lead goes first whatever the rest scores, and usually
+// decides: the others are scored only when it does not.
+inline bool orderLeadsFirst(const PlayState& play, const LeadHistory& history, Move* list,
+                            int count, const Card* hints, int hintCount) {
+  if (hintCount == 0) {
+    orderMoves<0>(play, history, list, count, hints, hintCount);
+    return true;
+  }
+  for (int i = 0; i < count; i++) {
+    if (!sameCard(list[i], hints[0])) continue;
+    const Move best = list[i];
+    for (int j = i; j > 0; j--) list[j] = list[j - 1];
+    list[0] = best;
+    return false;
+  }
+  // The best lead is no card of this list: the whole list by score.
+  orderMoves<0>(play, history, list, count, hints, hintCount);
+  return true;
+}
 
 // The list of the player at place kPlace put in the order the search tries
 // it, as far as needed before the first card: false when the rest waits for

@@ -95,8 +95,8 @@ bool Searcher::checkStop() {
 // The table: bounds stored for this position or one that differs only in
 // cards that did not matter. hit receives the hints even when nothing
 // decides.
-__attribute__((always_inline)) inline bool Searcher::probeTable(int target, int left,
-                                                                TableKey* key, TableHit* hit,
+__attribute__((always_inline)) inline bool Searcher::probeTable(int target, int left, TableKey* key,
+                                                                TableHit* hit,
                                                                 DecidingRanks* ranks) {
   hit->hintCount = 0;
   if (left < kFewestTricksInTable) return false;
@@ -117,9 +117,10 @@ inline void Searcher::storeResult(const TableKey& key, const TableHit& hit,
                                   const Move* cut, int left) {
   std::uint8_t topCards[4];
   for (int s = 0; s < 4; s++) {
-    topCards[s] = ranks.suit[s] ? std::uint8_t(countOf(
-                                      Holding(play.inPlay[s] >> __builtin_ctz(ranks.suit[s]))))
-                                : 0;
+    topCards[s] =
+        ranks.suit[s]
+            ? std::uint8_t(countOf(Holding(play.inPlay[s] >> __builtin_ctz(ranks.suit[s]))))
+            : 0;
   }
   int storedSuit = -1, fromTop = 0;
   if (cut) {
@@ -224,8 +225,7 @@ int Searcher::search(int target, DecidingRanks* ranks) {
 
   if constexpr (kPlace == 0) {
     if (!stopped && left >= kFewestTricksInTable)
-      storeResult(key, hit, *ranks, target, value, cutIndex >= 0 ? &list[cutIndex] : nullptr,
-                  left);
+      storeResult(key, hit, *ranks, target, value, cutIndex >= 0 ? &list[cutIndex] : nullptr, left);
   }
   return value;
 }

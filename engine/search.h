@@ -49,8 +49,8 @@ class Searcher {
  private:
   bool checkStop();
   bool probeTable(int target, int left, TableKey* key, TableHit* hit, DecidingRanks* ranks);
-  void storeResult(const TableKey& key, const TableHit& hit, const DecidingRanks& ranks,
-                   int target, int value, const Move* cut, int left);
+  void storeResult(const TableKey& key, const TableHit& hit, const DecidingRanks& ranks, int target,
+                   int value, const Move* cut, int left);
 
   Move moves_[56][13];  // per card played in the search
   int depth_ = 0;       // cards played since the search began
