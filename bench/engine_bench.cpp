@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "engine/batch_order.h"
+#include "engine/batch_pool.h"
 #include "engine/engine.h"
 
 namespace {
@@ -32,6 +32,39 @@ Summary summarize(std::vector<double> v) {
   const size_t n = v.size();
   const double median = n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   return {median, n ? v.back() : 0, total};
+}
+
+// The one-thread times of the engine before the work on speed of the hard
+// deals began (this machine, 15 cores, quiet; each deal's fastest of three
+// runs): the targets are set against them.
+struct Today {
+  double total, max;  // milliseconds
+};
+constexpr Today kFiguresToday{256.0, 57.0};
+constexpr Today kTablesToday{2090.0, 235.0};
+// The targets: the total time 0.6 of today's, the slowest deal's 0.5.
+constexpr double kTotalTarget = 0.6;
+constexpr double kSlowestTarget = 0.5;
+// On all cores: the threads busy at least this share of the batch, and the
+// per-core figure at least this share of what plain arithmetic keeps.
+constexpr double kBusyTarget = 0.95;
+constexpr double kPerCoreTarget = 0.95;
+
+void printTarget(const char* what, double value, double target, bool atMost) {
+  const bool met = atMost ? value <= target : value >= target;
+  std::printf("  %-34s %8.2f  target %s %8.2f  %s\n", what, value, atMost ? "<=" : ">=", target,
+              met ? "met" : "not met");
+}
+
+// A set's fastest-of-three times against today's.
+void printTimeTargets(const char* set, const Summary& s, const Today& today) {
+  char what[64];
+  std::snprintf(what, sizeof what, "%s total, ms", set);
+  printTarget(what, s.total, kTotalTarget * today.total, true);
+  std::snprintf(what, sizeof what, "%s slowest deal, ms", set);
+  printTarget(what, s.max, kSlowestTarget * today.max, true);
+  std::printf("  (today: total %.0f ms, slowest deal %.0f ms; now %.2f and %.2f of them)\n",
+              today.total, today.max, s.total / today.total, s.max / today.max);
 }
 
 void toCards(const std::string& body, int cards[52]) {
@@ -97,29 +130,50 @@ unsigned long long engineSignature(const std::vector<std::string>& bodies) {
 }
 
 unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool tables) {
+  // This machine's speed drifts by tens of per cent within minutes, so every
+  // one-thread set runs in three rounds: the first is reported deal by deal,
+  // and each deal also keeps its fastest of the three.
+  constexpr int kRounds = 3;
   std::printf("engine, per-card figures, one thread, a fresh solver per deal:\n");
   std::printf("%-3s %11s %9s\n", "#", "nodes", "ms");
-  std::vector<double> times;
+  std::vector<double> figuresBest;
   unsigned long long figureNodes = 0;
-  for (size_t p = 0; p < bodies.size(); p++) {
-    int cards[52];
-    toCards(bodies[p], cards);
-    engine::Solver solver;
-    const auto start = Clock::now();
-    const engine::Figures f = solver.figures(cards, bodies[p][2] - '0', bodies[p][3] - '0');
-    const double ms = millisecondsSince(start);
-    times.push_back(ms);
-    figureNodes += f.nodes;
-    std::printf("%-3zu %11llu %9.1f\n", p + 1, (unsigned long long)f.nodes, ms);
-    std::fflush(stdout);
+  for (int round = 0; round < kRounds; round++) {
+    std::vector<double> pass;
+    for (size_t p = 0; p < bodies.size(); p++) {
+      int cards[52];
+      toCards(bodies[p], cards);
+      engine::Solver solver;
+      const auto start = Clock::now();
+      const engine::Figures f = solver.figures(cards, bodies[p][2] - '0', bodies[p][3] - '0');
+      const double ms = millisecondsSince(start);
+      pass.push_back(ms);
+      if (round > 0) continue;
+      figureNodes += f.nodes;
+      std::printf("%-3zu %11llu %9.1f\n", p + 1, (unsigned long long)f.nodes, ms);
+      std::fflush(stdout);
+    }
+    if (round == 0) {
+      const Summary s = summarize(pass);
+      std::printf(
+          "figures: median %.1f ms, max %.1f ms, total %.1f ms; %.2f million nodes per second\n",
+          s.median, s.max, s.total, figureNodes / s.total / 1e3);
+      std::printf("engine figures signature %llu\n", figureNodes);
+      figuresBest = pass;
+    }
+    for (size_t p = 0; p < pass.size(); p++) figuresBest[p] = std::min(figuresBest[p], pass[p]);
   }
-  Summary s = summarize(times);
+  const Summary figures = summarize(figuresBest);
   std::printf(
-      "figures: median %.1f ms, max %.1f ms, total %.1f ms; %.2f million nodes per second\n",
-      s.median, s.max, s.total, figureNodes / s.total / 1e3);
-  std::printf("engine figures signature %llu\n", figureNodes);
+      "figures, the fastest of %d runs a deal: median %.1f ms, max %.1f ms, total %.1f ms\n",
+      kRounds, figures.median, figures.max, figures.total);
   std::printf("peak memory of the process so far: %ld MiB\n\n", peakMiB());
-  if (!tables) return figureNodes;
+  if (!tables) {
+    std::printf("targets, one thread, the fastest of %d runs a deal:\n", kRounds);
+    printTimeTargets("figures", figures, kFiguresToday);
+    std::printf("\n");
+    return figureNodes;
+  }
 
   std::vector<std::array<int, 52>> deals;
   for (const std::string& body : bodies) {
@@ -135,14 +189,10 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
     return millisecondsSince(start);
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  // This machine's speed drifts by tens of per cent within minutes, so the
-  // tables run in three rounds, each a one-thread pass over the deals and
-  // then a batch on every core set against that same round's one-thread
-  // rate. The first pass is reported deal by deal; each deal also keeps its
-  // fastest of the three.
-  constexpr int kRounds = 3;
-  // Every round's batch: each deal four times, in the order ddsolve table
-  // would hand them out.
+  // Each round a one-thread pass over the deals and then a batch on every
+  // core, set against that same round's one-thread rate. Every round's
+  // batch: each deal four times, in the order ddsolve table would hand them
+  // out (made once, outside the time).
   const size_t boards = deals.size() * 4;
   std::vector<const int*> batch;
   for (size_t board = 0; board < boards; board++)
@@ -150,7 +200,7 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
   const std::vector<engine::ColumnWork> order =
       engine::batchOrder(batch, engine::batchWindow(cores));
   std::vector<double> best;
-  std::vector<double> perCore;
+  std::vector<double> perCore, busyShare;
   unsigned long long tableNodes = 0;
   for (int round = 0; round < kRounds; round++) {
     std::vector<double> pass;
@@ -165,7 +215,7 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
         std::fflush(stdout);
       }
     }
-    s = summarize(pass);
+    const Summary s = summarize(pass);
     const double oneThreadRate = deals.size() / (s.total / 1000);
     if (round == 0) {
       tableNodes = nodes;
@@ -178,44 +228,42 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
     }
     for (size_t p = 0; p < deals.size(); p++) best[p] = std::min(best[p], pass[p]);
 
-    // The batch on every core: one solver per thread kept for the whole
-    // run, handed out one strain of a board at a time.
-    std::atomic<size_t> next{0};
-    std::vector<double> busy(cores, 0.0);  // per thread: milliseconds spent solving
+    // The batch on every core, as ddsolve table runs it.
+    std::vector<engine::ColumnWork> roundOrder = order;
     const auto start = Clock::now();
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < cores; t++)
-      pool.emplace_back([&, t] {
-        engine::Solver solver;
-        for (size_t i; (i = next.fetch_add(1)) < order.size();) {
-          const auto columnStart = Clock::now();
-          solver.tableColumn(batch[order[i].board], order[i].strain);
-          busy[t] += millisecondsSince(columnStart);
-        }
-      });
-    for (std::thread& t : pool) t.join();
+    engine::BatchPool pool(batch, std::move(roundOrder), cores);
+    pool.wait();
     const double seconds = millisecondsSince(start) / 1000;
-    double busyTotal = 0;
-    for (double b : busy) busyTotal += b;
     perCore.push_back(boards / seconds / oneThreadRate / cores);
+    busyShare.push_back(pool.busyMilliseconds() / (cores * seconds * 1000));
     std::printf(
         "round %d: one thread %.2f boards per second; batch on %u threads: %zu tables in %.2f s, "
         "%.2f boards per second (%.2f x the one-thread rate; %.2f per core), threads busy "
         "%.0f%%\n",
         round + 1, oneThreadRate, cores, boards, seconds, boards / seconds,
-        boards / seconds / oneThreadRate, perCore.back(),
-        100 * busyTotal / (cores * seconds * 1000));
+        boards / seconds / oneThreadRate, perCore.back(), 100 * busyShare.back());
     std::fflush(stdout);
   }
   const Summary b = summarize(best);
   std::printf("tables, the fastest of %d runs a deal: median %.1f ms, max %.1f ms, total %.1f ms\n",
               kRounds, b.median, b.max, b.total);
-  std::printf("batch per core, the median of the rounds: %.2f\n", summarize(perCore).median);
+  const double batchPerCore = summarize(perCore).median;
+  std::printf("batch per core, the median of the rounds: %.2f\n", batchPerCore);
   // How fast a core runs plain arithmetic with all of them busy against one
   // alone: what the machine itself gives up when all its cores work.
   const double one = computeSeconds(1), all = computeSeconds(cores);
+  const double arithmeticPerCore = one / all;
   std::printf("plain arithmetic on %u threads runs at %.2f of one thread's speed per core\n", cores,
-              one / all);
+              arithmeticPerCore);
   std::printf("peak memory of the process: %ld MiB\n\n", peakMiB());
+
+  std::printf("targets, one thread, the fastest of %d runs a deal:\n", kRounds);
+  printTimeTargets("figures", figures, kFiguresToday);
+  printTimeTargets("tables", b, kTablesToday);
+  std::printf("targets, the batch on %u threads (the median of the rounds):\n", cores);
+  printTarget("threads busy, %", 100 * summarize(busyShare).median, 100 * kBusyTarget, false);
+  printTarget("per core / plain arithmetic's", batchPerCore / arithmeticPerCore, kPerCoreTarget,
+              false);
+  std::printf("\n");
   return figureNodes + tableNodes;
 }

@@ -4,7 +4,7 @@
 
 #include "cgi/answer.h"
 #include "cgi/fastcgi_responder.h"
-#include "tools/report_json.h"
+#include "notation/report_json.h"
 
 namespace {
 

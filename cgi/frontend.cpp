@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "bridge/position.h"
-#include "cgi/request_check.h"
+#include "notation/request_check.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "ddsolve/figures_input.h"
 #include "engine/engine.h"
-#include "tools/figures_input.h"
 
 namespace {
 

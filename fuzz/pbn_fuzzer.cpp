@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/par.h"
-#include "tools/pbn.h"
+#include "notation/pbn.h"
 
 namespace {
 

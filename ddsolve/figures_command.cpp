@@ -1,0 +1,136 @@
+// ddsolve figures: every legal card's value for each position on standard
+// input, one JSON line each, in input order, solved on several threads.
+// Lines are answered as they come, so that another program can talk to it
+// line by line through a pipe.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ddsolve/commands.h"
+#include "ddsolve/figures_input.h"
+#include "ddsolve/threads_option.h"
+#include "engine/engine.h"
+#include "notation/report_json.h"
+
+namespace {
+
+// One input line, kept to its first 64 bytes (no position needs more, and a
+// huge line must not take the memory with it); false at the end of input.
+bool readLine(FILE* in, std::string* line) {
+  line->clear();
+  int c;
+  while ((c = std::fgetc(in)) != EOF && c != '\n')
+    if (line->size() < 64) *line += char(c);
+  return c != EOF || !line->empty();
+}
+
+// The lines read so far and their answers, in input order. Lines are
+// numbered from 0; the first `printed` have gone out and are dropped.
+struct Work {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::string> lines;
+  std::deque<std::string> answers;  // empty until answered
+  std::deque<bool> done;
+  size_t first = 0;  // number of the line at the front of the deques
+  size_t read = 0;   // lines read
+  size_t taken = 0;  // lines handed to a solver
+  bool endOfInput = false;
+  bool failed = false;
+};
+
+std::string answer(engine::Solver& solver, const std::string& line, bool* failed) {
+  PositionLine p;
+  std::string error;
+  if (!readPositionLine(line.data(), line.size(), &p, &error)) {
+    *failed = true;
+    return errorJson(error);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const engine::Figures f = solver.figures(p.cards, p.strain, p.mover);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return figuresJson(f, ms);
+}
+
+}  // namespace
+
+int runFiguresCommand(int argc, char** argv) {
+  int threads = 0;
+  std::string optionError;
+  if (!parseThreadsOption(argc, argv, &threads, &optionError)) {
+    std::fprintf(stderr, "ddsolve figures: %s\nusage: ddsolve figures [--threads N]\n",
+                 optionError.c_str());
+    return 2;
+  }
+  Work work;
+  auto solve = [&work] {
+    engine::Solver solver;
+    for (;;) {
+      std::string line;
+      size_t number;
+      {
+        std::unique_lock<std::mutex> lock(work.mutex);
+        work.changed.wait(lock, [&] { return work.taken < work.read || work.endOfInput; });
+        if (work.taken == work.read) return;  // end of input, nothing left
+        number = work.taken++;
+        line = work.lines[number - work.first];
+      }
+      bool failed = false;
+      std::string text = answer(solver, line, &failed);
+      std::lock_guard<std::mutex> lock(work.mutex);
+      work.answers[number - work.first] = std::move(text);
+      work.done[number - work.first] = true;
+      if (failed) work.failed = true;
+      work.changed.notify_all();
+    }
+  };
+  // Answers go out in input order, each as soon as it and all before it are done.
+  auto print = [&work] {
+    for (;;) {
+      std::string text;
+      {
+        std::unique_lock<std::mutex> lock(work.mutex);
+        work.changed.wait(lock, [&] {
+          return (!work.done.empty() && work.done.front()) ||
+                 (work.endOfInput && work.first == work.read);
+        });
+        if (work.done.empty()) return;
+        text = std::move(work.answers.front());
+        work.lines.pop_front();
+        work.answers.pop_front();
+        work.done.pop_front();
+        work.first++;
+      }
+      std::fputs(text.c_str(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; t++) pool.emplace_back(solve);
+  std::thread printer(print);
+  for (std::string line; readLine(stdin, &line);) {
+    std::lock_guard<std::mutex> lock(work.mutex);
+    work.lines.push_back(line);
+    work.answers.emplace_back();
+    work.done.push_back(false);
+    work.read++;
+    work.changed.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> lock(work.mutex);
+    work.endOfInput = true;
+    work.changed.notify_all();
+  }
+  for (std::thread& t : pool) t.join();
+  printer.join();
+  return work.failed ? 1 : 0;
+}

@@ -1,6 +1,0 @@
-// The subcommands of ddsolve. Each reads its arguments (after the
-// subcommand's name) and returns the process exit status.
-#pragma once
-
-int runFiguresCommand(int argc, char** argv);
-int runTableCommand(int argc, char** argv);

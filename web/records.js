@@ -1,0 +1,248 @@
+// Hand records: PBN files of many boards, LIN strings and links, and the
+// board written back out as PBN or as a text diagram.
+import { PBN_RANKS, SEAT_LETTERS, SEAT_NAMES, SUIT_LETTERS, SUIT_SYMBOLS, cardLabel, parseCardToken, parseSuitFirstCard, rankLabel, suitFirstCard, suitOf } from "./cards.js";
+import { dealProblem, emptyOwners, fillLastHand, formatPBN, handOf, parsePBN, replay, trickWinner } from "./deal.js";
+import { VULNERABILITIES, boardDealer, boardVulnerability, contractText, parseContract, parseVulnerability } from "./scoring.js";
+
+const PBN_TAG = /^\[\s*([A-Za-z0-9_]+)\s+"((?:[^"\\]|\\.)*)"\s*\]\s*(.*)$/;
+
+// Splits a PBN file into games: each {tags: [[name, value], ...], sections:
+// {name: text after that tag}}. Comments and escape lines are dropped; a tag
+// value "#" repeats the previous game's value.
+function pbnGames(text) {
+  // A comment leaves a mark, so that a line holding only a comment does not
+  // end the game the way an empty line does.
+  const clean = String(text)
+    .replace(/\{[^}]*\}/g, "\u0000")
+    .split(/\r?\n/)
+    .filter((l) => !/^\s*[;%]/.test(l));
+  const games = [];
+  let game = null;
+  let section = null;
+  const previous = new Map();
+  const finish = () => {
+    if (game && game.tags.length) {
+      games.push(game);
+      for (const [n, v] of game.tags) previous.set(n, v);
+    }
+    game = null;
+    section = null;
+  };
+  for (const line of clean) {
+    if (line.trim() === "") {
+      finish();
+      continue;
+    }
+    let rest = line.replace(/\u0000/g, " ").trim();
+    while (rest) {
+      const m = PBN_TAG.exec(rest);
+      if (m) {
+        if (!game) game = { tags: [], sections: {} };
+        let value = m[2].replace(/\\(.)/g, "$1");
+        if (value === "#" && previous.has(m[1])) value = previous.get(m[1]);
+        game.tags.push([m[1], value]);
+        section = m[1];
+        game.sections[section] = "";
+        rest = m[3].trim();
+      } else {
+        if (game && section) game.sections[section] += " " + rest;
+        rest = "";
+      }
+    }
+  }
+  finish();
+  return games;
+}
+
+const tagOf = (game, name) => {
+  const t = game.tags.find(([n]) => n.toLowerCase() === name.toLowerCase());
+  return t ? t[1] : undefined;
+};
+
+// The cards of a PBN play section in playing order. Each line there holds one
+// trick by seat, from the seat of the [Play] tag on; the leader of a trick is
+// the previous trick's winner.
+function pbnPlay(owners, strain, firstSeat, text) {
+  const tokens = text.split(/\s+/).filter(Boolean);
+  const played = [];
+  let leader = firstSeat;
+  for (let i = 0; i + 4 <= tokens.length || i < tokens.length; i += 4) {
+    const column = tokens.slice(i, i + 4);
+    if (column[0] === "*" || column.length === 0) break;
+    const trick = [];
+    for (let k = 0; k < 4; k++) {
+      const seat = (leader + k) % 4;
+      const token = column[(seat - firstSeat + 4) % 4];
+      if (!token || token === "-" || token === "*") break;
+      const card = parseSuitFirstCard(token);
+      if (card < 0) throw new Error(`"${token}" in the play is not a card`);
+      trick.push({ seat, card });
+    }
+    played.push(...trick.map((p) => p.card));
+    if (trick.length < 4) break;
+    if (strain < 0) break;
+    leader = trickWinner(trick, strain);
+  }
+  return played;
+}
+
+// A board: the deal and what the record says about it. Fields:
+// {tags, owners, board, dealer, vul, contract, declarer, played, error}.
+export function parsePBNFile(text) {
+  const boards = [];
+  for (const game of pbnGames(text)) {
+    const dealTag = tagOf(game, "Deal");
+    if (dealTag === undefined) continue;
+    const boardTag = tagOf(game, "Board");
+    const board = { tags: game.tags, board: boardTag || String(boards.length + 1), owners: null, error: null };
+    try {
+      board.owners = parsePBN(dealTag);
+      fillLastHand(board.owners);
+      const problem = dealProblem(board.owners);
+      if (problem) throw new Error(problem);
+      const dealer = tagOf(game, "Dealer");
+      board.dealer = dealer ? SEAT_LETTERS.indexOf(dealer.trim().toUpperCase()[0]) : boardDealer(board.board);
+      if (board.dealer < 0) throw new Error(`Unknown dealer "${dealer}"`);
+      const vul = tagOf(game, "Vulnerable");
+      board.vul = vul !== undefined ? parseVulnerability(vul) : boardVulnerability(board.board);
+      if (board.vul < 0) throw new Error(`Unknown vulnerability "${vul}"`);
+      board.contract = parseContract(tagOf(game, "Contract") || "");
+      const declarer = (tagOf(game, "Declarer") || "").replace("^", "").trim().toUpperCase();
+      board.declarer = board.contract && declarer ? SEAT_LETTERS.indexOf(declarer) : -1;
+      if (board.declarer < 0) board.contract = null;
+      board.played = [];
+      const playTag = tagOf(game, "Play");
+      if (playTag && game.sections.Play !== undefined) {
+        const first = SEAT_LETTERS.indexOf(playTag.trim().toUpperCase());
+        const strain = board.contract ? board.contract.strain : -1;
+        if (first >= 0) board.played = pbnPlay(board.owners, strain, first, game.sections.Play);
+        board.playLeader = first;
+      }
+    } catch (e) {
+      board.error = `Board ${board.board}: ${e.message}`;
+    }
+    boards.push(board);
+  }
+  return boards;
+}
+
+// One hand of a LIN deal, "SAKQHJT9D32CA", as the owner of each card.
+function linHand(text, seat, owners) {
+  let suit = -1;
+  for (const ch of text.toUpperCase()) {
+    const s = SUIT_LETTERS.indexOf(ch);
+    if (s >= 0) {
+      suit = s;
+      continue;
+    }
+    const place = PBN_RANKS.indexOf(ch === "1" ? "T" : ch);
+    if (ch === "0") continue; // the second digit of "10"
+    if (suit < 0 || place < 0) throw new Error(`"${ch}" in the LIN deal is not a card`);
+    const card = suit * 13 + place;
+    if (owners[card] !== -1) throw new Error(`${cardLabel(card)} is given twice`);
+    owners[card] = seat;
+  }
+}
+
+// A LIN string (as in a hand viewer's lin= link): md deal, sv vulnerability,
+// ah board name, mb auction, pc play. Returns a board as parsePBNFile does.
+export function parseLIN(text) {
+  let s = String(text).trim();
+  const link = /[?#&]lin=([^&#]*)/.exec(s);
+  if (link) s = decodeURIComponent(link[1].replace(/\+/g, " "));
+  const parts = s.split("|");
+  const items = [];
+  for (let i = 0; i + 1 < parts.length; i += 2) items.push([parts[i].trim().toLowerCase(), parts[i + 1]]);
+  const md = items.find(([k]) => k === "md");
+  if (!md) throw new Error("The LIN string holds no deal (md|...|).");
+  const dealerDigit = Number(md[1][0]);
+  if (!(dealerDigit >= 1 && dealerDigit <= 4)) throw new Error("The LIN deal does not start with the dealer (1-4).");
+  const linSeat = (i) => [2, 3, 0, 1][i % 4]; // LIN counts S, W, N, E from 1
+  const owners = emptyOwners();
+  const hands = md[1].slice(1).split(",");
+  for (let i = 0; i < 4 && i < hands.length; i++) linHand(hands[i], linSeat(i), owners);
+  fillLastHand(owners);
+  const problem = dealProblem(owners);
+  if (problem) throw new Error(problem);
+  const board = { tags: [], owners, dealer: linSeat(dealerDigit - 1), error: null, played: [] };
+  const ah = items.find(([k]) => k === "ah");
+  board.board = ah ? (/(\d+)/.exec(ah[1]) || [null, "1"])[1] : "1";
+  const sv = items.find(([k]) => k === "sv");
+  board.vul = sv ? parseVulnerability(sv[1]) : boardVulnerability(board.board);
+  if (board.vul < 0) board.vul = 0;
+  // The auction: the last bid is the contract, its side's first to name the strain declares.
+  const calls = items.filter(([k]) => k === "mb").map(([, v]) => v.replace(/!$/, "").trim().toUpperCase());
+  board.contract = null;
+  board.declarer = -1;
+  let last = -1;
+  calls.forEach((call, i) => {
+    if (/^[1-7]/.test(call)) last = i;
+  });
+  if (last >= 0) {
+    const contract = parseContract(calls[last]);
+    if (contract) {
+      const bidder = (board.dealer + last) % 4;
+      for (let i = last + 1; i < calls.length; i++) {
+        if (calls[i] === "D" || calls[i] === "X") contract.doubled = 1;
+        if (calls[i] === "R" || calls[i] === "XX") contract.doubled = 2;
+      }
+      const first = calls.findIndex((c, i) => (board.dealer + i) % 2 === bidder % 2 && /^[1-7]/.test(c) && parseContract(c)?.strain === contract.strain);
+      board.contract = contract;
+      board.declarer = (board.dealer + first) % 4;
+    }
+  }
+  for (const [k, v] of items) {
+    if (k !== "pc") continue;
+    const t = v.trim();
+    const card = parseCardToken((t[1] || "").replace("1", "t") + (t[0] || ""));
+    if (card < 0) throw new Error(`"${v}" in the LIN play is not a card`);
+    board.played.push(card);
+  }
+  return board;
+}
+
+// The board written as PBN, the play so far included.
+export function formatBoardPBN({ tags = [], board, dealer, vul, owners, contract, declarer, strain, leader, played }) {
+  const own = new Set(["board", "dealer", "vulnerable", "deal", "declarer", "contract", "play", "result", "auction"]);
+  const lines = [];
+  const keep = tags.filter(([n]) => !own.has(n.toLowerCase()));
+  const hasEvent = keep.some(([n]) => n.toLowerCase() === "event");
+  const quote = (v) => String(v).replace(/\\/g, "\\\\").replace(/"/g, '\\"');
+  if (!hasEvent) lines.push('[Event "?"]');
+  for (const [n, v] of keep) lines.push(`[${n} "${quote(v)}"]`);
+  lines.push(`[Board "${quote(board)}"]`, `[Dealer "${SEAT_LETTERS[dealer]}"]`, `[Vulnerable "${VULNERABILITIES[vul]}"]`);
+  lines.push(`[Deal "${formatPBN(owners)}"]`);
+  if (contract) lines.push(`[Declarer "${SEAT_LETTERS[declarer]}"]`, `[Contract "${contractText(contract)}"]`);
+  const pos = replay({ owners, strain, leader, played });
+  if (pos.played) {
+    lines.push(`[Play "${SEAT_LETTERS[leader]}"]`);
+    const tricks = [...pos.tricks.map((t) => t.cards), ...(pos.trick.length ? [pos.trick] : [])];
+    for (const trick of tricks) {
+      const column = ["-", "-", "-", "-"];
+      for (const { seat, card } of trick) column[(seat - leader + 4) % 4] = suitFirstCard(card);
+      lines.push(column.join(" "));
+    }
+    if (!pos.over) lines.push("*");
+    if (pos.over && contract) lines.push(`[Result "${pos.taken[declarer % 2]}"]`);
+  }
+  return lines.join("\n") + "\n";
+}
+
+// The deal as a text diagram to paste into a mail or a forum.
+export function textDiagram({ board, dealer, vul, owners }) {
+  const holding = (seat, suit) =>
+    handOf(owners, seat)
+      .filter((c) => suitOf(c) === suit)
+      .map((c) => rankLabel(c))
+      .join(" ") || "\u2013";
+  const hand = (seat) => [0, 1, 2, 3].map((suit) => `${SUIT_SYMBOLS[suit]} ${holding(seat, suit)}`);
+  const pad = " ".repeat(18);
+  const lines = [`Board ${board}, dealer ${SEAT_NAMES[dealer]}, vulnerable: ${["none", "North-South", "East-West", "all"][vul]}`, ""];
+  for (const l of hand(0)) lines.push(pad + l);
+  const w = hand(3);
+  const e = hand(1);
+  for (let i = 0; i < 4; i++) lines.push(w[i].padEnd(36) + e[i]);
+  for (const l of hand(2)) lines.push(pad + l);
+  return lines.join("\n") + "\n";
+}
+

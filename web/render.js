@@ -1,0 +1,418 @@
+// Rendering: the page shows the state, the position and the answer; it
+// changes nothing. The controls' handlers are wired in app.js, and the cards
+// and cells carry what a click on them means in data attributes.
+import {
+  SEAT_LETTERS, SEAT_NAMES, STRAIN_LETTERS, STRAIN_NAMES, SUIT_NAMES, SUIT_SYMBOLS,
+  cardLabel, cardToken, cardWords, declarerOf, rankLabel, sideName, suitColour, suitOf,
+} from "./cards.js";
+import { dealProblem, formatPBN, fullDeal, handOf, playCosts, trickHistory } from "./deal.js";
+import { contractLabel, isVulnerable, parText, resultLine } from "./scoring.js";
+import { rememberedFigures, rememberedTable, tableKey, tablesAvailable } from "./answers.js";
+import { dealPosition, prefixBody, solve, state, undoList, view } from "./state.js";
+
+const $ = (id) => document.getElementById(id);
+
+function cardFace(card) {
+  const el = document.createElement("span");
+  el.className = "face " + suitColour(suitOf(card));
+  el.textContent = cardLabel(card);
+  return el;
+}
+
+// A <div> with an optional class and the given children.
+function block(cls, ...children) {
+  const el = document.createElement("div");
+  if (cls) el.className = cls;
+  el.append(...children);
+  return el;
+}
+
+function bold(text, id) {
+  const b = document.createElement("b");
+  if (id) b.id = id;
+  b.textContent = text;
+  return b;
+}
+
+function cell(text) {
+  const td = document.createElement("td");
+  td.textContent = text;
+  return td;
+}
+
+const shownReport = () => (solve.status === "done" ? solve.report : null);
+
+function renderHand(seat) {
+  const pos = view.pos;
+  const box = $("seat-" + seat);
+  box.replaceChildren();
+  const problem = dealProblem(state.owners);
+  const toMove = !problem && !pos.over && pos.toMove === seat;
+  box.classList.toggle("to-move", toMove);
+  const name = document.createElement("div");
+  name.className = "seat-name";
+  name.id = "seat-name-" + seat;
+  name.textContent = SEAT_NAMES[seat] + (state.dealer === seat ? " (dealer)" : "") + (toMove ? " \u2013 to play" : "");
+  if (isVulnerable(state.vul, seat)) name.classList.add("vulnerable");
+  box.append(name);
+  box.setAttribute("role", "group");
+  box.setAttribute("aria-labelledby", name.id);
+  const report = shownReport();
+  const best = report ? Math.max(...report.figures.values()) : null;
+  const original = view.showOriginal || pos.over;
+  const cards = original ? handOf(state.owners, seat) : handOf(pos.hands, seat);
+  for (let suit = 0; suit < 4; suit++) {
+    const row = document.createElement("div");
+    row.className = "suit-row";
+    const sym = document.createElement("span");
+    sym.className = "suit " + suitColour(suit);
+    sym.textContent = SUIT_SYMBOLS[suit];
+    sym.setAttribute("aria-label", SUIT_NAMES[suit]);
+    row.append(sym);
+    const inSuit = cards.filter((c) => suitOf(c) === suit);
+    // A long suit packs tighter on a phone, so that it stays on one line.
+    row.classList.toggle("long", inSuit.length >= 8);
+    if (inSuit.length === 0) {
+      const dash = document.createElement("span");
+      dash.className = "void";
+      dash.textContent = "\u2013";
+      row.append(dash);
+    }
+    for (const card of inSuit) {
+      if (pos.hands[card] !== seat) {
+        const gone = document.createElement("span");
+        gone.className = "card gone " + suitColour(suit);
+        gone.dataset.card = cardToken(card);
+        gone.textContent = rankLabel(card);
+        gone.setAttribute("aria-label", cardWords(card) + ", played");
+        row.append(gone);
+        continue;
+      }
+      const playable = toMove && pos.legal.includes(card);
+      const btn = document.createElement("button");
+      btn.type = "button";
+      btn.className = "card " + suitColour(suit);
+      btn.dataset.card = cardToken(card);
+      btn.textContent = rankLabel(card);
+      btn.disabled = !playable;
+      let label = cardWords(card);
+      if (playable) btn.classList.add("playable");
+      if (report && report.figures.has(card)) {
+        const figure = report.figures.get(card);
+        const badge = document.createElement("span");
+        badge.className = "badge";
+        badge.textContent = figure;
+        badge.setAttribute("aria-hidden", "true");
+        btn.append(badge);
+        if (figure === best) btn.classList.add("optimal");
+        if (card === report.best) btn.classList.add("suggested");
+        label += `: ${sideName(seat)} take ${figure} from this trick on` + (figure === best ? ", a best card" : `, ${best - figure} fewer than best`);
+        btn.title = label;
+      }
+      btn.setAttribute("aria-label", label);
+      row.append(btn);
+    }
+    box.append(row);
+  }
+}
+
+function renderTable() {
+  const pos = view.pos;
+  for (let seat = 0; seat < 4; seat++) $("trick-" + seat).replaceChildren();
+  for (const { seat, card } of pos.trick) {
+    const c = cardFace(card);
+    c.classList.add("table-card");
+    c.dataset.card = cardToken(card);
+    c.setAttribute("aria-label", `${SEAT_NAMES[seat]}: ${cardWords(card)}`);
+    $("trick-" + seat).append(c);
+  }
+  const last = pos.tricks[pos.tricks.length - 1];
+  const lt = $("last-trick");
+  lt.replaceChildren();
+  if (last) {
+    const faces = block("faces");
+    for (const { seat, card } of last.cards) faces.append(block("played-by", SEAT_LETTERS[seat] + " ", cardFace(card)));
+    lt.append(block("", `Last trick (won by ${SEAT_NAMES[last.winner]}):`), faces);
+  }
+  const contract = state.contract
+    ? block("", "Contract: ", bold(`${contractLabel(state.contract)} by ${SEAT_NAMES[declarerOf(state.leader)]}`, "contract-shown"))
+    : block("", "Trumps: " + (state.strain === 4 ? "Notrump" : SUIT_SYMBOLS[state.strain] + " " + STRAIN_NAMES[state.strain]));
+  $("contract").replaceChildren(
+    block("", `Board ${state.board}`),
+    block("small", `Dealer ${SEAT_NAMES[state.dealer]}, vul. ${["none", "N-S", "E-W", "all"][state.vul]}`),
+    contract,
+    block("", "Opening lead: " + SEAT_NAMES[state.leader]),
+  );
+  const trickNo = pos.tricks.length + (pos.over ? 0 : 1);
+  const problem = dealProblem(state.owners);
+  $("taken").replaceChildren(
+    block("", "Tricks taken"),
+    block("", "NS ", bold(pos.taken[0], "taken-ns"), " \u00b7 EW ", bold(pos.taken[1], "taken-ew")),
+    block("small", problem ? "" : pos.over ? "Hand over" : `Playing trick ${trickNo}`),
+  );
+  $("legend").replaceChildren(
+    block("small", "Number on a card: tricks its side takes from this trick on if it is played now."),
+    block("small", "Green: the best cards. Ringed: the suggested card."),
+  );
+}
+
+export function renderStatus() {
+  const pos = view.pos;
+  const st = $("status");
+  st.replaceChildren();
+  st.className = "status";
+  const problem = dealProblem(state.owners);
+  $("cancel").hidden = solve.status !== "solving" && !view.autoplay;
+  if (problem) {
+    st.append(problem);
+  } else if (solve.status === "solving") {
+    const secs = Math.floor((performance.now() - solve.started) / 1000);
+    const spinner = document.createElement("span");
+    spinner.className = "spinner";
+    spinner.setAttribute("aria-hidden", "true");
+    st.append(spinner, "Solving\u2026" + (secs >= 1 ? ` ${secs} s` : ""));
+    st.classList.add("busy");
+  } else if (pos.over) {
+    st.append(`Hand over: North-South took ${pos.taken[0]}, East-West ${pos.taken[1]}` + (pos.claimed ? " (the rest claimed)." : "."));
+  } else if (view.autoplay) {
+    st.append("Playing the rest with best play\u2026");
+  } else if (solve.status === "cancelled") {
+    st.append("Cancelled. Press Solve to ask again.");
+  } else if (solve.status === "idle") {
+    st.append("Press Solve to see every card's result.");
+  }
+}
+
+// The final tricks of each side: taken so far plus the best-play rest.
+function finalTricks() {
+  const pos = view.pos;
+  if (pos.over) return pos.taken;
+  const report = shownReport();
+  return report ? [pos.taken[0] + report.ns, pos.taken[1] + report.ew] : null;
+}
+
+function renderResult() {
+  const pos = view.pos;
+  renderStatus();
+  const err = $("error");
+  err.hidden = solve.status !== "error";
+  err.textContent = solve.status === "error" ? solve.message : "";
+  const report = shownReport();
+  const final = finalTricks();
+  const line = $("result-line");
+  if (final && !dealProblem(state.owners)) {
+    const declarer = declarerOf(state.leader);
+    line.textContent = state.contract
+      ? resultLine(state.contract, declarer, state.vul, final[declarer % 2]) + (pos.over ? "" : " with best play")
+      : `North-South ${final[0]}, East-West ${final[1]}` + (pos.over ? "" : " with best play");
+    line.hidden = false;
+  } else {
+    line.hidden = true;
+  }
+  $("report").hidden = !report;
+  if (!report) return;
+  $("result-ns").textContent = report.ns;
+  $("result-ew").textContent = report.ew;
+  const played = pos.tricks.length;
+  $("totals").textContent = played
+    ? `Tricks taken so far: NS ${pos.taken[0]}, EW ${pos.taken[1]}. Final result: NS ${pos.taken[0] + report.ns}, EW ${pos.taken[1] + report.ew}.`
+    : `Final result: NS ${report.ns}, EW ${report.ew}.`;
+  $("suggested").replaceChildren(cardFace(report.best), ` by ${SEAT_NAMES[pos.toMove]}`);
+  const search = Number.isFinite(report.seconds) ? `search ${report.seconds.toFixed(2)} s, ` : "";
+  $("stats").textContent = solve.remembered
+    ? `Answered at once (remembered from before); ${search}${report.nodes.toLocaleString("en-US")} nodes`
+    : `Answered in ${solve.waited.toFixed(2)} s (${search}${report.nodes.toLocaleString("en-US")} nodes)`;
+}
+
+export const currentTableKey = () => tableKey(dealPosition(), state.dealer, state.vul);
+
+export function renderDDTable() {
+  const box = $("dd-table-box");
+  const full = fullDeal(state.owners);
+  const entry = full ? rememberedTable(currentTableKey()) : undefined;
+  const note = $("dd-note");
+  const body = $("dd-table").tBodies[0];
+  body.replaceChildren();
+  $("par").textContent = "";
+  if (!full) {
+    note.textContent = "The table needs a full deal of 13 cards each.";
+    box.classList.add("empty");
+    return;
+  }
+  if (!entry) {
+    note.textContent = tablesAvailable() ? "Solving the table\u2026" : "The table needs the engine endpoint, which this server lacks.";
+    box.classList.add("empty");
+    return;
+  }
+  if (entry.error) {
+    note.textContent = "The table could not be solved: " + entry.error;
+    box.classList.add("empty");
+    return;
+  }
+  note.textContent = "Tricks each declarer takes with best play. Choose one to play that contract.";
+  box.classList.remove("empty");
+  const declarer = declarerOf(state.leader);
+  for (const seat of [0, 2, 1, 3]) {
+    const tr = document.createElement("tr");
+    const th = document.createElement("th");
+    th.scope = "row";
+    th.textContent = SEAT_NAMES[seat];
+    tr.append(th);
+    for (const strain of [3, 2, 1, 0, 4]) {
+      const td = document.createElement("td");
+      const tricks = entry.tricks[seat][strain];
+      const btn = document.createElement("button");
+      btn.type = "button";
+      btn.className = "dd-cell";
+      btn.dataset.seat = SEAT_LETTERS[seat];
+      btn.dataset.strain = STRAIN_LETTERS[strain].toUpperCase();
+      btn.dataset.level = String(Math.max(1, tricks - 6));
+      btn.textContent = tricks;
+      btn.setAttribute("aria-label", `${SEAT_NAMES[seat]} declares ${STRAIN_NAMES[strain].toLowerCase()}: ${tricks} tricks`);
+      if (state.contract && state.contract.strain === strain && declarer === seat) btn.classList.add("chosen");
+      if (tricks >= 7) btn.classList.add("makes");
+      td.append(btn);
+      tr.append(td);
+    }
+    body.append(tr);
+  }
+  if (entry.par) $("par").textContent = parText(entry.par);
+}
+
+const costs = () => playCosts(state.played, (i) => rememberedFigures(prefixBody(i))?.figures);
+
+export function renderHistory() {
+  const body = $("history").tBodies[0];
+  body.replaceChildren();
+  const rows = trickHistory(view.pos);
+  const cost = costs();
+  $("history-box").hidden = rows.length === 0;
+  let played = 0;
+  rows.forEach((row, n) => {
+    const tr = document.createElement("tr");
+    const th = document.createElement("th");
+    th.scope = "row";
+    th.textContent = n + 1;
+    tr.append(th, cell(SEAT_NAMES[row.leader]));
+    const cards = document.createElement("td");
+    cards.className = "history-cards";
+    for (const { seat, card } of row.cards) {
+      const i = played++;
+      const span = block("played-by", SEAT_LETTERS[seat] + " ", cardFace(card));
+      span.dataset.card = cardToken(card);
+      if (cost[i] > 0) {
+        span.classList.add("costly");
+        const back = document.createElement("button");
+        back.type = "button";
+        back.className = "cost";
+        back.dataset.index = String(i);
+        back.textContent = `\u2212${cost[i]}`;
+        back.title = `${cardLabel(card)} cost ${cost[i]} trick${cost[i] > 1 ? "s" : ""}; back to before it`;
+        back.setAttribute("aria-label", `${SEAT_NAMES[seat]}'s ${cardWords(card)} cost ${cost[i]} trick${cost[i] > 1 ? "s" : ""}: go back to before it`);
+        span.append(back);
+      }
+      cards.append(span);
+    }
+    tr.append(cards, cell(row.winner >= 0 ? SEAT_NAMES[row.winner] : "\u2026"), cell(`${row.ns}\u2013${row.ew}`));
+    body.append(tr);
+  });
+}
+
+export function renderControls() {
+  const pos = view.pos;
+  $("undo").disabled = undoList.past.length === 0;
+  $("restart").disabled = state.played.length === 0 && !state.claim;
+  $("redo").disabled = undoList.future.length === 0;
+  const problem = dealProblem(state.owners);
+  $("solve").disabled = solve.status === "solving";
+  $("play-rest").disabled = !!problem || pos.over || !!view.autoplay;
+  $("claim").disabled = !!problem || pos.over || solve.status !== "done";
+  $("strain").value = String(state.strain);
+  $("leader").value = String(state.leader);
+  $("board-number").value = state.board;
+  $("dealer").value = String(state.dealer);
+  $("vul").value = String(state.vul);
+  $("level").value = state.contract ? String(state.contract.level) : "0";
+  $("doubled").value = state.contract ? String(state.contract.doubled) : "0";
+  $("declarer").value = String(declarerOf(state.leader));
+  $("show-original").checked = view.showOriginal || pos.over;
+  $("show-original").disabled = pos.over;
+  if (!view.pbnEdited && document.activeElement !== $("pbn")) $("pbn").value = formatPBN(state.owners);
+  const boards = view.boards;
+  $("boards").hidden = boards.length < 2;
+  if (boards.length >= 2) {
+    const list = $("board-list");
+    if (list.options.length !== boards.length) {
+      list.replaceChildren(...boards.map((b, i) => new Option(`Board ${b.board}${b.error ? " (unreadable)" : ""}`, String(i))));
+    }
+    list.value = String(view.boardIndex);
+    $("prev-board").disabled = view.boardIndex <= 0;
+    $("next-board").disabled = view.boardIndex >= boards.length - 1;
+  }
+}
+
+function renderPicker() {
+  const picker = $("picker");
+  if (!picker.childElementCount) {
+    for (let suit = 0; suit < 4; suit++) {
+      const row = document.createElement("div");
+      row.className = "picker-row";
+      const sym = document.createElement("span");
+      sym.className = "suit " + suitColour(suit);
+      sym.textContent = SUIT_SYMBOLS[suit];
+      row.append(sym);
+      for (let i = 0; i < 13; i++) {
+        const card = suit * 13 + i;
+        const btn = document.createElement("button");
+        btn.type = "button";
+        btn.className = "pick " + suitColour(suit);
+        btn.dataset.card = cardToken(card);
+        row.append(btn);
+      }
+      picker.append(row);
+    }
+  }
+  picker.querySelectorAll("button.pick").forEach((btn, card) => {
+    const owner = state.owners[card];
+    btn.replaceChildren(rankLabel(card));
+    btn.dataset.owner = owner < 0 ? "" : SEAT_LETTERS[owner];
+    if (owner >= 0) {
+      const tag = document.createElement("small");
+      tag.textContent = SEAT_LETTERS[owner];
+      btn.append(tag);
+    }
+    btn.setAttribute("aria-label", cardWords(card) + (owner < 0 ? "" : " (" + SEAT_NAMES[owner] + ")"));
+  });
+  $("picker-counts").textContent = [0, 1, 2, 3].map((s) => `${SEAT_NAMES[s]} ${handOf(state.owners, s).length}`).join(" \u00b7 ");
+}
+
+export function render() {
+  // The hands are built anew; a card that had the focus gets it back.
+  const focusedCard = document.activeElement?.closest?.(".seat button.card")?.dataset.card;
+  for (let seat = 0; seat < 4; seat++) renderHand(seat);
+  renderTable();
+  renderResult();
+  renderControls();
+  renderPicker();
+  renderDDTable();
+  renderHistory();
+  if (view.focusAfterRender) {
+    view.focusAfterRender = false;
+    const next = document.querySelector(`#seat-${view.pos.toMove} button.card.playable`);
+    if (next) next.focus();
+    else $("status").focus();
+  } else if (focusedCard) {
+    document.querySelector(`.seat button.card[data-card="${focusedCard}"]:not(:disabled)`)?.focus();
+  }
+}
+
+export function showDealMessage(text) {
+  $("deal-message").textContent = text;
+  $("deal-message").hidden = false;
+}
+
+export function hideDealMessage() {
+  $("deal-message").hidden = true;
+}
+
+export const dealMessageShown = () => !$("deal-message").hidden;

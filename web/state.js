@@ -1,0 +1,65 @@
+// What the page holds: the board and the cards played, the undo and redo
+// lists, the hand record loaded, and the answer being waited for.
+import { NOTRUMP } from "./cards.js";
+import { requestBody } from "./answer_format.js";
+import { emptyOwners, replay } from "./deal.js";
+
+export const state = {
+  owners: emptyOwners(),
+  strain: NOTRUMP,
+  leader: 3,
+  played: [],
+  board: "1",
+  dealer: 0,
+  vul: 0,
+  contract: null, // {level, strain, doubled}; its declarer sits at the leader's right
+  tags: [],
+  claim: null, // [ns, ew]: the tricks still to come, claimed as best play gives them
+};
+
+// Undo and redo step through whole snapshots of the state, so that a change
+// of trumps or leader mid-play can be taken back like a card.
+export const undoList = { past: [], future: [] };
+
+// The rest of what the page shows, apart from the state that a link keeps.
+export const view = {
+  pos: null, // the position of the state (see position())
+  boards: [], // the hand record loaded from a PBN file
+  boardIndex: -1, // which of its boards is shown
+  // True while the text box holds the player's own text, not yet used: it is
+  // then never overwritten with the deal shown.
+  pbnEdited: false,
+  showOriginal: false,
+  autoplay: null, // {controller} while "play the rest" runs
+  focusAfterRender: false,
+};
+
+// The answer shown belongs to exactly one request body; anything else that
+// arrives is stale and dropped.
+export const solve = { status: "idle", body: null, report: null, message: null, controller: null, started: 0, timer: null, waited: 0, remembered: false };
+
+export const snapshot = () => JSON.parse(JSON.stringify(state));
+export const sameState = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+
+export function restore(snap) {
+  Object.assign(state, JSON.parse(JSON.stringify(snap)));
+}
+
+// The position of the state; a claim ends the hand with the claimed tricks.
+export function position() {
+  const p = replay(state);
+  if (state.claim && !p.error) {
+    p.taken = [p.taken[0] + state.claim[0], p.taken[1] + state.claim[1]];
+    p.claimed = true;
+    p.over = true;
+    p.legal = [];
+  }
+  return p;
+}
+view.pos = position();
+
+// The request body of the position before the k-th card played.
+export const prefixBody = (k) => requestBody(replay({ ...state, played: state.played.slice(0, k) }), state.strain);
+
+// The deal with no card played: the table's question.
+export const dealPosition = () => replay({ owners: state.owners, strain: NOTRUMP, leader: 0, played: [] });
