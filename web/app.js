@@ -13,6 +13,11 @@ on("cancel", "click", act.cancelSolve);
 on("undo", "click", act.undo);
 on("redo", "click", act.redo);
 on("restart", "click", act.restart);
+on("trick-back", "click", act.trickBack);
+on("card-back", "click", act.cardBack);
+on("card-forward", "click", act.cardForward);
+on("trick-forward", "click", act.trickForward);
+on("to-end", "click", act.toEnd);
 on("share", "click", act.share);
 on("play-rest", "click", act.playRest);
 on("claim", "click", act.claim);
@@ -78,11 +83,28 @@ on("picker", "click", (e) => {
 
 // The page's own replaceState never fires this; a pasted link does.
 window.addEventListener("hashchange", act.linkPasted);
+// Keys step through the play as the buttons do; in a text field they are the field's.
+const KEYS = {
+  ArrowLeft: act.cardBack,
+  ArrowRight: act.cardForward,
+  "Shift+ArrowLeft": act.trickBack,
+  "Shift+ArrowRight": act.trickForward,
+  PageUp: act.trickBack,
+  PageDown: act.trickForward,
+  Home: act.restart,
+  End: act.toEnd,
+  "Ctrl+z": act.undo,
+  "Ctrl+y": act.redo,
+  "Ctrl+Shift+Z": act.redo,
+  Escape: act.cancelSolve,
+};
 document.addEventListener("keydown", (e) => {
   if (e.target.closest("input, textarea, select")) return;
-  if (e.key === "ArrowLeft") act.undo();
-  if (e.key === "ArrowRight") act.redo();
-  if (e.key === "Escape") act.cancelSolve();
+  const name = (e.ctrlKey || e.metaKey ? "Ctrl+" : "") + (e.shiftKey ? "Shift+" : "") + e.key;
+  const action = KEYS[name];
+  if (!action) return;
+  e.preventDefault();
+  action();
 });
 
 act.startPage();

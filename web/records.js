@@ -118,12 +118,45 @@ export function parsePBNFile(text) {
         if (first >= 0) board.played = pbnPlay(board.owners, strain, first, game.sections.Play);
         board.playLeader = first;
       }
+      board.names = playerNames(game);
+      board.auction = pbnAuction(game);
     } catch (e) {
       board.error = `Board ${board.board}: ${e.message}`;
     }
     boards.push(board);
   }
   return boards;
+}
+
+// The players' names from the seat tags, or null when the record names none.
+function playerNames(game) {
+  const names = SEAT_NAMES.map((name) => (tagOf(game, name) || "").trim());
+  return names.some((n) => n && n !== "?") ? names.map((n) => (n === "?" ? "" : n)) : null;
+}
+
+// A call as the page writes it: "1S", "3NT", "Pass", "X", "XX"; null for
+// what is no call (notes, annotations).
+export function normalCall(text) {
+  const t = String(text).trim().toUpperCase().replace(/[!?]+$/, "");
+  if (/^[1-7](NT|N|S|H|D|C)$/.test(t)) return t.replace(/N$/, "NT");
+  if (t === "P" || t === "PASS") return "Pass";
+  if (t === "X" || t === "D" || t === "DBL") return "X";
+  if (t === "XX" || t === "R" || t === "RDBL") return "XX";
+  return null;
+}
+
+// The auction section of a PBN game: {dealer, calls}, or null without one.
+function pbnAuction(game) {
+  const first = tagOf(game, "Auction");
+  const seat = first ? SEAT_LETTERS.indexOf(first.trim().toUpperCase()[0]) : -1;
+  if (seat < 0 || game.sections.Auction === undefined) return null;
+  const calls = [];
+  for (const token of game.sections.Auction.split(/\s+/)) {
+    if (token.toUpperCase() === "AP") calls.push("Pass", "Pass", "Pass");
+    const call = normalCall(token);
+    if (call) calls.push(call);
+  }
+  return calls.length ? { dealer: seat, calls } : null;
 }
 
 // One hand of a LIN deal, "SAKQHJT9D32CA", as the owner of each card.
@@ -172,6 +205,11 @@ export function parseLIN(text) {
   if (board.vul < 0) board.vul = 0;
   // The auction: the last bid is the contract, its side's first to name the strain declares.
   const calls = items.filter(([k]) => k === "mb").map(([, v]) => v.replace(/!$/, "").trim().toUpperCase());
+  const shownCalls = calls.map(normalCall).filter(Boolean);
+  board.auction = shownCalls.length ? { dealer: board.dealer, calls: shownCalls } : null;
+  const pn = items.find(([k]) => k === "pn");
+  const names = pn ? pn[1].split(",").map((n) => n.trim()) : [];
+  board.names = names.some(Boolean) ? [0, 1, 2, 3].map((seat) => names[[2, 3, 0, 1].indexOf(seat)] || "") : null;
   board.contract = null;
   board.declarer = -1;
   let last = -1;

@@ -2,13 +2,18 @@
 // changes nothing. The controls' handlers are wired in app.js, and the cards
 // and cells carry what a click on them means in data attributes.
 import {
-  SEAT_LETTERS, SEAT_NAMES, STRAIN_LETTERS, STRAIN_NAMES, SUIT_NAMES, SUIT_SYMBOLS,
+  SEAT_LETTERS, SEAT_NAMES, STRAIN_LETTERS, SUIT_LETTERS, STRAIN_NAMES, SUIT_NAMES, SUIT_SYMBOLS,
   cardLabel, cardToken, cardWords, declarerOf, rankLabel, sideName, suitColour, suitOf,
 } from "./cards.js";
 import { dealProblem, formatPBN, fullDeal, handOf, playCosts, trickHistory } from "./deal.js";
 import { contractLabel, isVulnerable, parText, resultLine } from "./scoring.js";
 import { rememberedFigures, rememberedTable, tableKey, tablesAvailable } from "./answers.js";
-import { dealPosition, prefixBody, solve, state, undoList, view } from "./state.js";
+import { dealPosition, isPlayStep, prefixBody, solve, state, undoList, view } from "./state.js";
+
+const canStepForward = () => {
+  const next = undoList.future[undoList.future.length - 1];
+  return !!next && isPlayStep(state, next);
+};
 
 const $ = (id) => document.getElementById(id);
 
@@ -40,6 +45,8 @@ function cell(text) {
   return td;
 }
 
+const tricksWord = (n) => `${n} trick${n === 1 ? "" : "s"}`;
+
 const shownReport = () => (solve.status === "done" ? solve.report : null);
 
 function renderHand(seat) {
@@ -52,7 +59,8 @@ function renderHand(seat) {
   const name = document.createElement("div");
   name.className = "seat-name";
   name.id = "seat-name-" + seat;
-  name.textContent = SEAT_NAMES[seat] + (state.dealer === seat ? " (dealer)" : "") + (toMove ? " \u2013 to play" : "");
+  const player = state.names?.[seat];
+  name.textContent = SEAT_NAMES[seat] + (player ? ` \u00b7 ${player}` : "") + (state.dealer === seat ? " (dealer)" : "") + (toMove ? " \u2013 to play" : "");
   if (isVulnerable(state.vul, seat)) name.classList.add("vulnerable");
   box.append(name);
   box.setAttribute("role", "group");
@@ -107,6 +115,7 @@ function renderHand(seat) {
         if (figure === best) btn.classList.add("optimal");
         if (card === report.best) btn.classList.add("suggested");
         label += `: ${sideName(seat)} take ${figure} from this trick on` + (figure === best ? ", a best card" : `, ${best - figure} fewer than best`);
+        if (card === report.best) label += ", the suggested card";
         btn.title = label;
       }
       btn.setAttribute("aria-label", label);
@@ -152,7 +161,7 @@ function renderTable() {
   );
   $("legend").replaceChildren(
     block("small", "Number on a card: tricks its side takes from this trick on if it is played now."),
-    block("small", "Green: the best cards. Ringed: the suggested card."),
+    block("small", "Green: the best cards. \u2605: the suggested card."),
   );
 }
 
@@ -240,7 +249,11 @@ export function renderDDTable() {
     return;
   }
   if (!entry) {
-    note.textContent = tablesAvailable() ? "Solving the table\u2026" : "The table needs the engine endpoint, which this server lacks.";
+    note.textContent = !tablesAvailable()
+      ? "The table needs the engine endpoint, which this server lacks."
+      : solve.status === "cancelled"
+        ? "Cancelled: Solve asks for the table too."
+        : "Solving the table\u2026";
     box.classList.add("empty");
     return;
   }
@@ -268,7 +281,7 @@ export function renderDDTable() {
       btn.dataset.strain = STRAIN_LETTERS[strain].toUpperCase();
       btn.dataset.level = String(Math.max(1, tricks - 6));
       btn.textContent = tricks;
-      btn.setAttribute("aria-label", `${SEAT_NAMES[seat]} declares ${STRAIN_NAMES[strain].toLowerCase()}: ${tricks} tricks`);
+      btn.setAttribute("aria-label", `${SEAT_NAMES[seat]} declares ${STRAIN_NAMES[strain].toLowerCase()}: ${tricksWord(tricks)}`);
       if (state.contract && state.contract.strain === strain && declarer === seat) btn.classList.add("chosen");
       if (tricks >= 7) btn.classList.add("makes");
       td.append(btn);
@@ -318,11 +331,33 @@ export function renderHistory() {
   });
 }
 
+// The auction as players write it: West, North, East, South across.
+function renderAuction() {
+  const auction = state.auction;
+  $("record-box").hidden = !auction;
+  const body = $("auction").tBodies[0];
+  body.replaceChildren();
+  if (!auction) return;
+  const column = (seat) => (seat + 1) % 4; // West first
+  const cells = [...new Array(column(auction.dealer)).fill(""), ...auction.calls.map(callLabel)];
+  for (let i = 0; i < cells.length; i += 4) {
+    const tr = document.createElement("tr");
+    for (let k = 0; k < 4; k++) tr.append(cell(cells[i + k] ?? ""));
+    body.append(tr);
+  }
+}
+
+// "1S" -> "1♠"
+const callLabel = (call) => call.replace(/^([1-7])([SHDC])$/, (_, level, suit) => level + SUIT_SYMBOLS[SUIT_LETTERS.indexOf(suit)]);
+
 export function renderControls() {
   const pos = view.pos;
   $("undo").disabled = undoList.past.length === 0;
-  $("restart").disabled = state.played.length === 0 && !state.claim;
   $("redo").disabled = undoList.future.length === 0;
+  const back = state.played.length === 0 && !state.claim;
+  for (const id of ["restart", "trick-back", "card-back"]) $(id).disabled = back;
+  const forward = !canStepForward();
+  for (const id of ["card-forward", "trick-forward", "to-end"]) $(id).disabled = forward;
   const problem = dealProblem(state.owners);
   $("solve").disabled = solve.status === "solving";
   $("play-rest").disabled = !!problem || pos.over || !!view.autoplay;
@@ -389,6 +424,8 @@ function renderPicker() {
 export function render() {
   // The hands are built anew; a card that had the focus gets it back.
   const focusedCard = document.activeElement?.closest?.(".seat button.card")?.dataset.card;
+  // The regions drawn anew: a focus there must not fall to the page.
+  const focusWasOnPlay = !!document.activeElement?.closest?.(".diagram, #history, #dd-table, #status");
   for (let seat = 0; seat < 4; seat++) renderHand(seat);
   renderTable();
   renderResult();
@@ -396,14 +433,22 @@ export function render() {
   renderPicker();
   renderDDTable();
   renderHistory();
+  renderAuction();
   if (view.focusAfterRender) {
     view.focusAfterRender = false;
-    const next = document.querySelector(`#seat-${view.pos.toMove} button.card.playable`);
-    if (next) next.focus();
-    else $("status").focus();
-  } else if (focusedCard) {
-    document.querySelector(`.seat button.card[data-card="${focusedCard}"]:not(:disabled)`)?.focus();
+    focusNextPlay();
+  } else if (focusWasOnPlay) {
+    const same = focusedCard && document.querySelector(`.seat button.card[data-card="${focusedCard}"]:not(:disabled)`);
+    if (same) same.focus();
+    else if (!document.activeElement || document.activeElement === document.body || document.activeElement === $("status")) focusNextPlay();
   }
+}
+
+// The focus goes to a card that can be played next, or to the status when none can.
+function focusNextPlay() {
+  const next = document.querySelector(`#seat-${view.pos.toMove} button.card.playable`);
+  if (next) next.focus();
+  else $("status").focus();
 }
 
 export function showDealMessage(text) {
