@@ -733,6 +733,7 @@ test("the history marks a card that lost tricks, and one click goes back to befo
   assert.equal(await page.locator("#history button.cost").count(), 1, "only the card that lost is marked");
   await shownAtOnce(page, () => mark.click());
   assert.equal(await playedCount(page), costly.index);
+  assert.equal(await page.evaluate(() => document.activeElement.matches(".seat button.card.playable")), true, "the focus goes to the card to play, not to the page");
   assert.deepEqual(page.asked.filter((b) => b === costly.body).length, 1);
   assertShowsCgiAnswer(await shown(page), costly.body);
   assert.deepEqual(page.scriptErrors, []);
