@@ -4,10 +4,11 @@ import { NOTRUMP, SEAT_LETTERS, SEAT_NAMES, STRAIN_LETTERS, declarerOf, leaderOf
 import { requestBody } from "./answer_format.js";
 import { dealProblem, emptyOwners, fillLastHand, formatPBN, fullDeal, handOf, parsePBN, randomDeal, replay } from "./deal.js";
 import { BOARD_NAME_LIMIT, decodeBoard, decodeState, encodeBoard, encodeState } from "./link.js";
-import { formatBoardPBN, parseLIN, parsePBNFile, textDiagram } from "./records.js";
+import { formatBoardPBN, formatUnreadBoard, parseLIN, parsePBNFile, textDiagram } from "./records.js";
 import { VULNERABILITIES, boardDealer, boardVulnerability } from "./scoring.js";
-import { askFigures, askTable as askTableOf, rememberedFigures, rememberedTable, tablesAvailable } from "./answers.js";
+import { askFigures, askTable as askTableOf, rememberedFigures, rememberedTable, tableKey, tablesAvailable } from "./answers.js";
 import { BOARD_DEFAULTS, dealPosition, isPlayStep, position, prefixBody, restore, sameState, snapshot, solve, state, undoList, view } from "./state.js";
+import { renderRecords } from "./render_records.js";
 import { currentTableKey, hideDealMessage, render, renderControls, renderDDTable, renderHistory, renderStatus, showDealMessage, dealMessageShown } from "./render.js";
 
 const $ = (id) => document.getElementById(id);
@@ -388,6 +389,59 @@ export function setVulnerability(vul) {
   changed();
 }
 
+// ---- what-if: cards moved between the hands ----
+
+// What-if mode: a click on a card picks it; a click on a card of another
+// hand swaps the two, "Move here" on another hand moves it there.
+export function toggleWhatIf() {
+  view.whatIf = view.whatIf ? null : { picked: -1 };
+  render();
+}
+
+export function whatIfCard(card) {
+  if (!view.whatIf) return;
+  const picked = view.whatIf.picked;
+  if (picked < 0 || picked === card || state.owners[picked] === state.owners[card]) {
+    view.whatIf.picked = picked === card ? -1 : card;
+    render();
+    return;
+  }
+  const owners = state.owners.slice();
+  [owners[picked], owners[card]] = [owners[card], owners[picked]];
+  changeDeal(owners);
+}
+
+export function whatIfMove(seat) {
+  const picked = view.whatIf?.picked ?? -1;
+  if (picked < 0 || state.owners[picked] === seat) return;
+  const owners = state.owners.slice();
+  owners[picked] = seat;
+  changeDeal(owners);
+}
+
+// The deal changed in place: the board, its contract and the cards played stay.
+function changeDeal(owners) {
+  hideDealMessage();
+  record();
+  if (!state.original) state.original = state.owners;
+  state.owners = owners;
+  if (JSON.stringify(state.original) === JSON.stringify(owners)) state.original = null;
+  state.claim = null;
+  if (view.whatIf) view.whatIf.picked = -1;
+  view.focusAfterRender = true;
+  changed();
+}
+
+export function originalDeal() {
+  if (!state.original) return;
+  hideDealMessage();
+  record();
+  state.owners = state.original;
+  state.original = null;
+  state.claim = null;
+  changed();
+}
+
 // ---- the deal: picked by hand, random, typed or loaded ----
 
 export function pickCard(card) {
@@ -605,8 +659,17 @@ export async function share() {
   setTimeout(() => ($("share-note").textContent = ""), 3000);
 }
 
+// The board as it stands, for export: the result once the hand is over,
+// the table when it is known.
+function exportedBoard(from = state, pos = view.pos) {
+  const declarer = declarerOf(from.leader);
+  const result = pos && pos.over && !pos.error && from.contract ? pos.taken[declarer % 2] : null;
+  const table = fullDeal(from.owners) ? rememberedTable(tableKey(replay({ owners: from.owners, strain: NOTRUMP, leader: 0, played: [] }), from.dealer, from.vul)) : null;
+  return { ...from, declarer, result, table };
+}
+
 export function exportAs(kind) {
-  const b = { ...state, declarer: declarerOf(state.leader) };
+  const b = exportedBoard();
   $("export-text").value = kind === "pbn" ? formatBoardPBN(b) : textDiagram(b);
   $("export-box").hidden = false;
   $("export-text").select();
@@ -619,6 +682,77 @@ export function setShowOriginal(on) {
 
 export function textEdited() {
   view.pbnEdited = true;
+}
+
+// ---- hand records: every board of the file with its table and par ----
+
+// The state each board of the file stands in: as left, or as the record gives it.
+const boardStates = () => view.boards.map((b, i) => (i === view.boardIndex ? snapshot() : b.saved ? b.saved.state : b.error ? null : boardState(b)));
+
+// Asks for every full board's table, one after another (the engine spreads each
+// over its workers); onProgress(done, total) after each.
+async function askAllTables(states, signal, onProgress) {
+  const full = states.filter((s) => s && fullDeal(s.owners));
+  let done = 0;
+  onProgress(done, full.length);
+  for (const s of full) {
+    await askTableOf(replay({ owners: s.owners, strain: NOTRUMP, leader: 0, played: [] }), s.dealer, s.vul, signal);
+    if (signal.aborted) return false;
+    onProgress(++done, full.length);
+  }
+  return true;
+}
+
+let recordsRun = null;
+
+export async function showHandRecords() {
+  recordsRun?.abort();
+  const run = (recordsRun = new AbortController());
+  const states = boardStates();
+  $("records-view").hidden = false;
+  // Printed from here, the page prints the records alone.
+  document.body.classList.add("printing-records");
+  renderRecords(states);
+  $("records-title").focus();
+  const progress = (done, total) => {
+    $("records-progress").textContent = done < total ? `Solving the tables: ${done} of ${total}\u2026` : `${total} board${total === 1 ? "" : "s"}, every table solved.`;
+    renderRecords(states);
+  };
+  await askAllTables(states, run.signal, progress);
+}
+
+export function closeHandRecords() {
+  recordsRun?.abort();
+  $("records-view").hidden = true;
+  document.body.classList.remove("printing-records");
+  $("show-records").focus();
+}
+
+export async function exportFile() {
+  recordsRun?.abort();
+  const run = (recordsRun = new AbortController());
+  const states = boardStates();
+  const note = $("records-note");
+  const done = await askAllTables(states, run.signal, (n, total) => (note.textContent = n < total ? `Solving the tables: ${n} of ${total}\u2026` : ""));
+  if (!done) return;
+  const games = view.boards.map((b, i) => {
+    const s = states[i];
+    if (!s) return formatUnreadBoard(b);
+    return formatBoardPBN(exportedBoard(s, i === view.boardIndex ? view.pos : replayOf(s)));
+  });
+  $("export-text").value = games.join("\n");
+  $("export-box").hidden = false;
+  $("export-text").select();
+}
+
+// The position of a state, a claim counted.
+function replayOf(s) {
+  const p = replay(s);
+  if (s.claim && !p.error) {
+    p.taken = [p.taken[0] + s.claim[0], p.taken[1] + s.claim[1]];
+    p.over = true;
+  }
+  return p;
 }
 
 export const previousBoard = () => view.boardIndex > 0 && openBoard(view.boardIndex - 1);

@@ -102,9 +102,13 @@ function renderHand(seat) {
       btn.className = "card " + suitColour(suit);
       btn.dataset.card = cardToken(card);
       btn.textContent = rankLabel(card);
-      btn.disabled = !playable;
+      btn.disabled = !playable && !view.whatIf;
       let label = cardWords(card);
       if (playable) btn.classList.add("playable");
+      if (view.whatIf) {
+        btn.setAttribute("aria-pressed", String(view.whatIf.picked === card));
+        if (view.whatIf.picked === card) btn.classList.add("picked");
+      }
       if (report && report.figures.has(card)) {
         const figure = report.figures.get(card);
         const badge = document.createElement("span");
@@ -122,6 +126,16 @@ function renderHand(seat) {
       row.append(btn);
     }
     box.append(row);
+  }
+  const picked = view.whatIf?.picked ?? -1;
+  if (picked >= 0 && state.owners[picked] !== seat) {
+    const move = document.createElement("button");
+    move.type = "button";
+    move.className = "move-here";
+    move.dataset.seat = String(seat);
+    move.textContent = `Move ${cardLabel(picked)} here`;
+    move.setAttribute("aria-label", `Move the ${cardWords(picked)} to ${SEAT_NAMES[seat]}`);
+    box.append(move);
   }
 }
 
@@ -228,9 +242,10 @@ function renderResult() {
     : `Final result: NS ${report.ns}, EW ${report.ew}.`;
   $("suggested").replaceChildren(cardFace(report.best), ` by ${SEAT_NAMES[pos.toMove]}`);
   const search = Number.isFinite(report.seconds) ? `search ${report.seconds.toFixed(2)} s, ` : "";
+  const where = report.engine === "browser" ? ", in this browser" : report.engine === "server" ? ", on the server" : "";
   $("stats").textContent = solve.remembered
-    ? `Answered at once (remembered from before); ${search}${report.nodes.toLocaleString("en-US")} nodes`
-    : `Answered in ${solve.waited.toFixed(2)} s (${search}${report.nodes.toLocaleString("en-US")} nodes)`;
+    ? `Answered at once (remembered from before); ${search}${report.nodes.toLocaleString("en-US")} nodes${where}`
+    : `Answered in ${solve.waited.toFixed(2)} s (${search}${report.nodes.toLocaleString("en-US")} nodes)${where}`;
 }
 
 export const currentTableKey = () => tableKey(dealPosition(), state.dealer, state.vul);
@@ -250,7 +265,7 @@ export function renderDDTable() {
   }
   if (!entry) {
     note.textContent = !tablesAvailable()
-      ? "The table needs the engine endpoint, which this server lacks."
+      ? "The table needs the engine (in this browser or the server's endpoint); this server has neither."
       : solve.status === "cancelled"
         ? "Cancelled: Solve asks for the table too."
         : "Solving the table\u2026";
@@ -370,11 +385,20 @@ export function renderControls() {
   $("level").value = state.contract ? String(state.contract.level) : "0";
   $("doubled").value = state.contract ? String(state.contract.doubled) : "0";
   $("declarer").value = String(declarerOf(state.leader));
+  $("what-if").setAttribute("aria-pressed", String(!!view.whatIf));
+  $("what-if-help").hidden = !view.whatIf;
+  $("what-if-help").textContent = !view.whatIf
+    ? ""
+    : view.whatIf.picked < 0
+      ? "Pick a card; then a card of another hand to swap them, or Move here to give it to another hand."
+      : `${cardLabel(view.whatIf.picked)} picked: pick a card of another hand to swap, or Move here.`;
+  $("original-deal").hidden = !state.original;
   $("show-original").checked = view.showOriginal || pos.over;
   $("show-original").disabled = pos.over;
   if (!view.pbnEdited && document.activeElement !== $("pbn")) $("pbn").value = formatPBN(state.owners);
   const boards = view.boards;
   $("boards").hidden = boards.length < 2;
+  $("records-row").hidden = boards.length === 0;
   if (boards.length >= 2) {
     const list = $("board-list");
     if (list.options.length !== boards.length) {

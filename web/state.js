@@ -37,6 +37,7 @@ export const view = {
   pbnEdited: false,
   showOriginal: false,
   autoplay: null, // {controller} while "play the rest" runs
+  whatIf: null, // {picked: card or -1} while cards are being moved between the hands
   focusAfterRender: false,
 };
 

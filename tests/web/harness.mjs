@@ -191,8 +191,13 @@ after(async () => {
   if (runDir) rmSync(runDir, { recursive: true, force: true });
 });
 
-export async function newPage(viewport = { width: 1250, height: 900 }) {
+// The page asks the server's endpoint here, so that every question can be
+// seen (and held or refused) on the network; the engine in the browser is
+// tested on the static site (static.test.mjs) and against the native engine
+// (engine.test.mjs).
+export async function newPage(viewport = { width: 1250, height: 900 }, { engine = "server" } = {}) {
   const page = await browser.newPage({ viewport });
+  await page.addInitScript((choice) => localStorage.setItem("engine", choice), engine);
   page.setDefaultTimeout(SLOW);
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));

@@ -2,7 +2,7 @@
 // boards each keeping their own state, and of the claim in a link.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { ENDING, FULL, SLOW, base, dealOfBody, newPage, playedCount, shareLink, shown, shownAtOnce, solvedBy } from "./harness.mjs";
+import { ENDING, FULL, SLOW, assertShowsCgiAnswer, base, cardIndex, dealOfBody, ddsolveTable, newPage, playedCount, shareLink, shown, shownAtOnce, solvedBy } from "./harness.mjs";
 
 const playOf = (url) => new URLSearchParams(url.split("#")[1]).get("play")?.split(",") || [];
 
@@ -146,5 +146,42 @@ test("a claim is kept in the share link and opens as claimed; a claim that does 
   assert.match(await other.textContent("#deal-message"), /does not give out the \d+ tricks still to come/);
   assert.deepEqual([...page.scriptErrors, ...other.scriptErrors], []);
   await other.close();
+  await page.close();
+});
+
+test("what-if: a swap or a move of cards changes every figure and the table at once; the original deal is one click away", { timeout: 4 * SLOW }, async () => {
+  const page = await newPage();
+  await solvedBy(page, () => page.goto(shareLink(base, FULL)));
+  await page.click("#what-if");
+  assert.equal(await page.getAttribute("#what-if", "aria-pressed"), "true");
+  // North's first card for East's last: the request is the deal with the two swapped.
+  const north = await page.$$eval("#seat-0 button.card", (bs) => bs.map((b) => b.dataset.card));
+  const east = await page.$$eval("#seat-1 button.card", (bs) => bs.map((b) => b.dataset.card));
+  const [x, y] = [north[0], east[east.length - 1]];
+  await page.click(`#seat-0 button[data-card="${x}"]`);
+  assert.equal(await page.getAttribute(`#seat-0 button[data-card="${x}"]`, "aria-pressed"), "true");
+  const body = await solvedBy(page, () => page.click(`#seat-1 button[data-card="${y}"]`));
+  const digits = [...FULL];
+  [digits[4 + cardIndex(x)], digits[4 + cardIndex(y)]] = [digits[4 + cardIndex(y)], digits[4 + cardIndex(x)]];
+  assert.equal(body, digits.join(""));
+  assertShowsCgiAnswer(await shown(page), body);
+  assert.equal(await page.locator(`#seat-1 button[data-card="${x}"]`).count(), 1);
+  await page.waitForSelector("#dd-table tbody tr");
+  const expected = ddsolveTable(`[Deal "${dealOfBody(body).pbn}"]\n`);
+  const cells = await page.$$eval("#dd-table button.dd-cell", (bs) => bs.map((b) => [b.dataset.seat, b.dataset.strain, Number(b.textContent)]));
+  for (const [seat, strain, n] of cells) assert.equal(n, expected.tricks[seat][strain === "N" ? "NT" : strain], `${seat} ${strain}`);
+  // A move makes the hands unequal: the page says so, and a move back mends it.
+  const south = await page.$$eval("#seat-2 button.card", (bs) => bs.map((b) => b.dataset.card));
+  await page.click(`#seat-2 button[data-card="${south[0]}"]`);
+  await page.click("#seat-3 button.move-here");
+  assert.match(await page.textContent("#status"), /same number of cards \(N 13, E 13, S 12, W 14\)/);
+  await page.click(`#seat-3 button[data-card="${south[0]}"]`);
+  await shownAtOnce(page, () => page.click("#seat-2 button.move-here"));
+  // The original deal, one click away, with its answer remembered.
+  await shownAtOnce(page, () => page.click("#original-deal"));
+  assert.equal(page.asked[page.asked.length - 1], body);
+  assertShowsCgiAnswer(await shown(page), FULL);
+  assert.equal(await page.isHidden("#original-deal"), true);
+  assert.deepEqual(page.scriptErrors, []);
   await page.close();
 });
