@@ -96,3 +96,14 @@ test("on the static site a hand is played, stepped back and forward, and changed
   assert.deepEqual(page.scriptErrors, []);
   await page.close();
 });
+
+test("a saved copy of the site works from the disk, offline", { timeout: 2 * SLOW }, async () => {
+  const page = await staticPage();
+  await page.route("http*://**", (route) => route.abort("internetdisconnected"));
+  await page.goto(`file://${join(SITE, "index.html")}#${shareLink("", FULL).slice(1)}`);
+  await figuresShown(page);
+  assertShowsCgiAnswer(await shown(page), FULL);
+  await page.waitForSelector("#dd-table tbody tr");
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
