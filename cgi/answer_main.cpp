@@ -29,7 +29,7 @@ void writeOverTime(FILE* out, double limitSeconds, void*) {
   std::fprintf(out,
                "Status: 400 Bad Request\nContent-Type: application/json\nCache-Control: "
                "no-store\n\n%s\n",
-               errorJson(message).c_str());
+               notation::errorJson(message).c_str());
 }
 
 }  // namespace

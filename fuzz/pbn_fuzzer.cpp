@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/par.h"
 #include "notation/pbn.h"
 
 namespace {
@@ -53,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<pbn::Board> boards = pbn::read(text);
 
   std::string plain, solved;
-  std::vector<engine::TrickTable> tables(boards.size());
+  std::vector<notation::DealResults> tables(boards.size());
   for (size_t i = 0; i < boards.size(); ++i) {
     const pbn::Board& board = boards[i];
     if (board.error.empty()) {
@@ -71,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           tables[i].tricks[declarer][strain] = (int(i) + declarer * 5 + strain) % 14;
     }
     const std::string separator = i ? "\n" : "";
-    plain += separator + pbn::write(board, nullptr, nullptr);
-    const engine::Par par = engine::par(tables[i], board.dealer, board.vulnerability);
-    solved += separator + pbn::write(board, board.error.empty() ? &tables[i] : nullptr, &par);
+    tables[i].parScore = int(i) * 10 - 50;
+    plain += separator + pbn::write(board, nullptr);
+    solved += separator + pbn::write(board, board.error.empty() ? &tables[i] : nullptr);
   }
 
   const std::vector<pbn::Board> again = pbn::read(plain);
@@ -102,10 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const pbn::Tag* tricks = back.find("DoubleDummyTricks");
     check(tricks && tricks->value.size() == 20, __LINE__);
     const pbn::Tag* score = back.find("OptimumScore");
-    check(score && score->value ==
-                       "NS " + std::to_string(
-                                   engine::par(tables[i], board.dealer, board.vulnerability).score),
-          __LINE__);
+    check(score && score->value == "NS " + std::to_string(tables[i].parScore), __LINE__);
   }
   return 0;
 }

@@ -453,6 +453,7 @@ function serve(port, settings = {}) {
       PORT: String(port),
       SOLVER_CGI: CGI,
       ANSWER_CGI,
+      WEB_ROOT: join(ROOT, "web"), // the page as it is: no WebAssembly site to build
       SOLVER_MEMORY_MIB: String(budgetFor(1)),
       ANSWER_PROCESSES: "1",
       ...settings,
