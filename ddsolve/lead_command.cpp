@@ -11,6 +11,7 @@
 
 #include "ddsolve/commands.h"
 #include "ddsolve/run_options.h"
+#include "ddsolve/simulation_report.h"
 #include "ddsolve/threads_option.h"
 #include "engine/dealer.h"
 #include "engine/simulation.h"
@@ -29,12 +30,6 @@ const char kUsage[] =
 int refuse(const std::string& message) {
   std::fprintf(stderr, "ddsolve lead: %s\n%s", message.c_str(), kUsage);
   return 2;
-}
-
-std::string number(const char* format, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
 }
 
 }  // namespace
@@ -75,13 +70,9 @@ int runLeadCommand(int argc, char** argv) {
   if (!haveContract) return refuse("--contract is needed");
   notation::DealConstraints constraints;
   if (!notation::parseConstraints(arguments, constraints, error)) return refuse(error);
+  const std::string problem = leadProblemError(contract, constraints);
+  if (!problem.empty()) return refuse(problem);
   const int leader = engine::openingLeader(contract);
-  int held = 0;
-  for (int value : constraints.given) held += value == leader + 1;
-  if (held != 13)
-    return refuse(std::string("the leader, ") + notation::seatLetter(notation::seatAt(leader)) +
-                  ", needs a whole hand (" + notation::seatLetter(notation::seatAt(leader)) +
-                  "=AKQ2.K43.J92.A87); " + std::to_string(held) + " of his cards are given");
   const engine::Dealer dealer(constraints);
   if (!dealer.error().empty()) {
     std::fprintf(stderr, "ddsolve lead: %s\n", dealer.error().c_str());
@@ -107,23 +98,11 @@ int runLeadCommand(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  const std::vector<engine::LeadSummary::Card> cards = summary.cards();
-  for (const engine::LeadSummary::Card& card : cards) {
-    std::string line = "{\"card\":\"" + notation::cardName(card.card) +
-                       "\",\"tricks\":" + number("%.2f", card.tricks) +
-                       ",\"set\":" + number("%.3f", card.set) +
-                       ",\"se\":" + number("%.3f", card.error);
-    if (haveVulnerability) line += ",\"score\":" + number("%.1f", card.score);
-    std::printf("%s}\n", line.c_str());
-  }
-  std::printf(
-      "{\"contract\":\"%s\",\"leader\":\"%c\",\"vul\":\"%s\",\"deals\":%llu,\"seed\":%llu,"
-      "\"best\":%s,\"seconds\":%.1f}\n",
-      notation::contractText(contract).c_str(), notation::seatLetter(notation::seatAt(leader)),
-      notation::vulnerabilityName(vulnerability), (unsigned long long)summary.deals(),
-      (unsigned long long)settings.seed,
-      cards.empty() ? "null" : ("\"" + notation::cardName(cards[0].card) + "\"").c_str(), seconds);
+  std::printf("%s\n", leadReport(summary, contract, vulnerability, haveVulnerability, settings.seed,
+                                 seconds)
+                          .c_str());
   if (isatty(STDOUT_FILENO)) {
+    const std::vector<engine::LeadSummary::Card> cards = summary.cards();
     std::printf("\n%s led by %c, %llu deals: the defenders' tricks\n",
                 notation::contractText(contract).c_str(),
                 notation::seatLetter(notation::seatAt(leader)),

@@ -9,6 +9,7 @@
 
 #include "ddsolve/commands.h"
 #include "ddsolve/run_options.h"
+#include "ddsolve/simulation_report.h"
 #include "ddsolve/threads_option.h"
 #include "engine/dealer.h"
 #include "engine/simulation.h"
@@ -24,45 +25,10 @@ const char kUsage[] =
     "usage: ddsolve simulate [--count N] [--seed S] [--shard I/K] [--threads N] [--vul V]\n"
     "                        [--contract 4H-N ...] [--deals] [CONSTRAINT ...]\n";
 const char* const kSeats[4] = {"N", "E", "S", "W"};
-const char* const kStrains[5] = {"S", "H", "D", "C", "NT"};
 
 int refuse(const std::string& message) {
   std::fprintf(stderr, "ddsolve simulate: %s\n%s", message.c_str(), kUsage);
   return 2;
-}
-
-std::string number(const char* format, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-std::string summaryJson(const engine::TableSummary& summary, engine::Vulnerability vulnerability,
-                        std::uint64_t seed) {
-  std::string out = "{\"deals\":" + std::to_string(summary.deals()) +
-                    ",\"seed\":" + std::to_string(seed) + ",\"vul\":\"" +
-                    notation::vulnerabilityName(vulnerability) + "\",\"tricks\":{";
-  for (int declarer = 0; declarer < 4; ++declarer) {
-    out += std::string(declarer ? "," : "") + "\"" + kSeats[declarer] + "\":{";
-    for (int strain = 0; strain < 5; ++strain) {
-      out += std::string(strain ? "," : "") + "\"" + kStrains[strain] +
-             "\":{\"average\":" + number("%.2f", summary.averageTricks(declarer, strain)) +
-             ",\"counts\":[";
-      for (int tricks = 0; tricks <= 13; ++tricks)
-        out += (tricks ? "," : "") + std::to_string(summary.count(declarer, strain, tricks));
-      out += "]}";
-    }
-    out += "}";
-  }
-  out += "},\"contracts\":[";
-  bool first = true;
-  for (const engine::TableSummary::ContractOdds& odds : summary.contracts()) {
-    out += std::string(first ? "" : ",") + "{\"contract\":\"" +
-           notation::contractText(odds.contract) + "\",\"make\":" + number("%.3f", odds.make) +
-           ",\"score\":" + number("%.1f", odds.score) + "}";
-    first = false;
-  }
-  return out + "]}";
 }
 
 void printTable(const engine::TableSummary& summary) {
@@ -141,7 +107,7 @@ int runSimulateCommand(int argc, char** argv) {
     std::fprintf(stderr, "ddsolve simulate: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s\n", summaryJson(summary, vulnerability, settings.seed).c_str());
+  std::printf("%s\n", tableSummaryJson(summary, vulnerability, settings.seed).c_str());
   if (isatty(STDOUT_FILENO)) printTable(summary);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
