@@ -401,52 +401,49 @@ bool opponentsWinTheTrick(const PlayState& play, DecidingRanks* ranks, int* winn
 // The cut-offs, each a bound or nothing: a side sure of the tricks it needs
 // decides the question its way.
 
-std::optional<int> sideTopTrumps(const PlayState& play, const Question& q, DecidingRanks* ranks) {
-  if (play.trump == kNotrump) return std::nullopt;
+int sideTopTrumps(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  if (play.trump == kNotrump) return kNoBound;
   DecidingRanks r;
   r.clear();
-  if (topTrumpTricks(play, q.leader, q.needed, &r) < q.needed) return std::nullopt;
+  if (topTrumpTricks(play, q.leader, q.needed, &r) < q.needed) return kNoBound;
   *ranks = r;
   return q.sideWins;
 }
 
-std::optional<int> opponentsSure(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+int opponentsSure(const PlayState& play, const Question& q, DecidingRanks* ranks) {
   DecidingRanks r;
   r.clear();
-  if (opponentsSureTricks(play, q.leader, q.opponentsNeed, &r) < q.opponentsNeed)
-    return std::nullopt;
+  if (opponentsSureTricks(play, q.leader, q.opponentsNeed, &r) < q.opponentsNeed) return kNoBound;
   *ranks = r;
   return q.opponentsWin;
 }
 
-std::optional<int> sideQuickTricks(const PlayState& play, const Question& q, DecidingRanks* ranks) {
-  if (q.left < kFewestTricksForQuickTricks) return std::nullopt;
+int sideQuickTricks(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  if (q.left < kFewestTricksForQuickTricks) return kNoBound;
   DecidingRanks r;
   r.clear();
-  if (quickTricks(play, q.leader, q.needed, &r) < q.needed) return std::nullopt;
+  if (quickTricks(play, q.leader, q.needed, &r) < q.needed) return kNoBound;
   *ranks = r;
   return q.sideWins;
 }
 
 // The side on lead succeeds at once when it needs only this trick and is
 // sure of it.
-std::optional<int> sideWinsThisTrick(const PlayState& play, const Question& q,
-                                     DecidingRanks* ranks) {
-  if (q.needed != 1 || !sideWinsTheTrick(play, ranks)) return std::nullopt;
+int sideWinsThisTrick(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  if (q.needed != 1 || !sideWinsTheTrick(play, ranks)) return kNoBound;
   return q.sideWins;
 }
 
 // It fails at once when the second or the fourth hand is sure to win this
 // trick and, as its opponents need more, sure of the tricks after it.
-std::optional<int> opponentsWinThisTrick(const PlayState& play, const Question& q,
-                                         DecidingRanks* ranks) {
+int opponentsWinThisTrick(const PlayState& play, const Question& q, DecidingRanks* ranks) {
   DecidingRanks sure;
   int winner = -1;
-  if (!opponentsWinTheTrick(play, &sure, &winner)) return std::nullopt;
+  if (!opponentsWinTheTrick(play, &sure, &winner)) return kNoBound;
   const PlayState::Trick& t = play.trick();
   if (q.opponentsNeed > 1 &&
       !opponentsTakeMore(play, t.leader, t.card[0].suit, winner, q.opponentsNeed - 1, &sure))
-    return std::nullopt;
+    return kNoBound;
   *ranks = sure;
   return q.opponentsWin;
 }
@@ -454,7 +451,7 @@ std::optional<int> opponentsWinThisTrick(const PlayState& play, const Question& 
 struct Cutoff {
   CutoffStage stage;
   const char* name;
-  std::optional<int> (*decide)(const PlayState&, const Question&, DecidingRanks*);
+  int (*decide)(const PlayState&, const Question&, DecidingRanks*);
 };
 
 // Every cut-off, in the order the search asks them. The cheap ones come
@@ -473,14 +470,13 @@ constexpr Cutoff kCutoffs[] = {
 // The cut-offs of kStage from kIndex on, in the list's order: unrolled at
 // compile time, so that each is a direct call that can be inlined.
 template <CutoffStage kStage, std::size_t kIndex>
-inline std::optional<int> firstDeciding(const PlayState& play, const Question& q,
-                                        DecidingRanks* ranks) {
+inline int firstDeciding(const PlayState& play, const Question& q, DecidingRanks* ranks) {
   if constexpr (kIndex == std::size(kCutoffs)) {
-    return std::nullopt;
+    return kNoBound;
   } else {
     constexpr Cutoff cutoff = kCutoffs[kIndex];
     if constexpr (cutoff.stage == kStage) {
-      if (const std::optional<int> bound = cutoff.decide(play, q, ranks)) return bound;
+      if (const int bound = cutoff.decide(play, q, ranks); bound != kNoBound) return bound;
     }
     return firstDeciding<kStage, kIndex + 1>(play, q, ranks);
   }
@@ -489,24 +485,21 @@ inline std::optional<int> firstDeciding(const PlayState& play, const Question& q
 }  // namespace
 
 template <CutoffStage kStage>
-std::optional<int> cutOff(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+int cutOff(const PlayState& play, const Question& q, DecidingRanks* ranks) {
   return firstDeciding<kStage, 0>(play, q, ranks);
 }
 
-template std::optional<int> cutOff<CutoffStage::kBeforeTable>(const PlayState&, const Question&,
-                                                              DecidingRanks*);
-template std::optional<int> cutOff<CutoffStage::kAfterTable>(const PlayState&, const Question&,
-                                                             DecidingRanks*);
-template std::optional<int> cutOff<CutoffStage::kSecondHand>(const PlayState&, const Question&,
-                                                             DecidingRanks*);
+template int cutOff<CutoffStage::kBeforeTable>(const PlayState&, const Question&, DecidingRanks*);
+template int cutOff<CutoffStage::kAfterTable>(const PlayState&, const Question&, DecidingRanks*);
+template int cutOff<CutoffStage::kSecondHand>(const PlayState&, const Question&, DecidingRanks*);
 
 CutoffDecision decidingCutoff(CutoffStage stage, const PlayState& play, const Question& q) {
   for (const Cutoff& cutoff : kCutoffs) {
     DecidingRanks ranks;
     ranks.clear();
     if (cutoff.stage != stage) continue;
-    if (const std::optional<int> bound = cutoff.decide(play, q, &ranks))
-      return CutoffDecision{cutoff.name, *bound};
+    if (const int bound = cutoff.decide(play, q, &ranks); bound != kNoBound)
+      return CutoffDecision{cutoff.name, bound};
   }
   return CutoffDecision{nullptr, 0};
 }

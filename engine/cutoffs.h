@@ -1,11 +1,9 @@
 // The cut-offs: bounds on a zero-window question found from the cards alone,
-// without searching. Each one returns a bound or nothing; the search asks
+// without searching. Each one returns a bound or nothing (kNoBound); the search asks
 // them in one order, at three points of a node (see CutoffStage), and the
 // order itself is the list kCutoffs in cutoffs.cpp: a new cut-off is its
 // body and one line in that list.
 #pragma once
-
-#include <optional>
 
 #include "engine/holding.h"
 #include "engine/play_state.h"
@@ -42,11 +40,16 @@ inline Question questionOf(const PlayState& play, int target) {
   return q;
 }
 
+// A cut-off's answer when it does not decide. (A plain int, not an
+// optional: the optional's two fields, stored apart and read as one word,
+// cost the second hand's nodes a sixth of their time.)
+constexpr int kNoBound = -1;
+
 // The bound of the first cut-off of kStage that decides the question, or
-// nothing; ranks then receives the cards that decided it (and is left alone
+// kNoBound; ranks then receives the cards that decided it (and is left alone
 // otherwise).
 template <CutoffStage kStage>
-std::optional<int> cutOff(const PlayState& play, const Question& q, DecidingRanks* ranks);
+int cutOff(const PlayState& play, const Question& q, DecidingRanks* ranks);
 
 // For the tests: the name of the first cut-off of stage that decides the
 // question and its bound, or a null name.

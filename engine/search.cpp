@@ -152,19 +152,19 @@ int Searcher::search(int target, DecidingRanks* ranks) {
     play.noteTrickStart();
     const Question q = questionOf(play, target);
     // The cheap cut-offs, the table, and the cut-offs worth a probe's miss.
-    if (const std::optional<int> bound = cutOff<CutoffStage::kBeforeTable>(play, q, ranks))
-      return *bound;
+    if (const int bound = cutOff<CutoffStage::kBeforeTable>(play, q, ranks); bound != kNoBound)
+      return bound;
     if (probeTable(target, left, &key, &hit, ranks)) return hit.bound;
     hintCount = leadHints(play, hit, hints);
-    if (const std::optional<int> bound = cutOff<CutoffStage::kAfterTable>(play, q, ranks))
-      return *bound;
+    if (const int bound = cutOff<CutoffStage::kAfterTable>(play, q, ranks); bound != kNoBound)
+      return bound;
   }
 
   if constexpr (kPlace == 1) {
     // Second hand: is either side sure of what it needs from this trick?
-    if (const std::optional<int> bound =
-            cutOff<CutoffStage::kSecondHand>(play, questionOf(play, target), ranks))
-      return *bound;
+    if (const int bound = cutOff<CutoffStage::kSecondHand>(play, questionOf(play, target), ranks);
+        bound != kNoBound)
+      return bound;
   }
 
   // The cards, best first, until one reaches the side to move's goal.
