@@ -5,3 +5,5 @@
 int runFiguresCommand(int argc, char** argv);
 int runTableCommand(int argc, char** argv);
 int runDealCommand(int argc, char** argv);
+int runLeadCommand(int argc, char** argv);
+int runSimulateCommand(int argc, char** argv);
