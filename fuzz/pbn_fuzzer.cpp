@@ -1,7 +1,7 @@
 // libFuzzer target over the PBN reader and writer: whatever the input, reading
 // never fails hard, the games written back give the input byte for byte,
-// reading it in pieces gives the same games, and the results written into a
-// board read back as written.
+// reading it in pieces gives the same games, the results written into a
+// board read back as written, and the play section reader never fails hard.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "notation/pbn.h"
+#include "notation/pbn_play.h"
 
 namespace {
 
@@ -85,6 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int declarer = 0; declarer < 4; ++declarer)
         for (int strain = 0; strain < 5; ++strain)
           tables[i].tricks[declarer][strain] = (int(i) + declarer * 5 + strain) % 14;
+    }
+    // The play section's reader: whatever the section, a record of at most
+    // 13 tricks of cards or none, or an error.
+    notation::PlayRecord record;
+    std::string playError;
+    if (notation::readPlayRecord(board, record, playError) && playError.empty()) {
+      check(record.tricks.size() <= 13 && record.contract.level >= 1 && record.contract.level <= 7,
+            __LINE__);
+      for (const auto& trick : record.tricks)
+        for (int card : trick) check(card >= -1 && card < 52, __LINE__);
     }
     tables[i].parScore = int(i) * 10 - 50;
     plain += pbn::write(board, nullptr);
