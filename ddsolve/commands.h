@@ -4,3 +4,4 @@
 
 int runFiguresCommand(int argc, char** argv);
 int runTableCommand(int argc, char** argv);
+int runDealCommand(int argc, char** argv);

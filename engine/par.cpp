@@ -91,11 +91,12 @@ Par par(const int tricks[4][5], int dealer, Vulnerability vulnerability) {
 
   // The auction as a game, solved backwards from 7NT. value[side][contract]:
   // the outcome once the side has bid the contract and the other side is to
-  // call; that side passes or outbids, whichever is better for it.
+  // call; that side passes or outbids, whichever is better for it (a side
+  // bidding on over its own contract could have bid the higher one at once).
   // reach[side][contract]: the best the side can get by bidding this
   // contract or a higher one (above 7NT, nothing: the worst score for it).
   int value[kSides][kContracts];
-  int reach[kSides][kContracts + 1] = {};
+  int reach[kSides][kContracts + 1];
   reach[0][kContracts] = std::numeric_limits<int>::min();
   reach[1][kContracts] = std::numeric_limits<int>::max();
   for (int contract = kContracts - 1; contract >= 0; --contract) {
@@ -122,43 +123,47 @@ Par par(const int tricks[4][5], int dealer, Vulnerability vulnerability) {
   const int winner = highestMade[0] == highestMade[1]  ? dealer % 2
                      : highestMade[0] > highestMade[1] ? 0
                                                        : 1;
-  // May the side play the contract at all: above everything the other side
-  // makes, or level with it for the winner (the one contract both make).
-  auto allowed = [&](int side, int contract) {
-    const int other = highestMade[1 - side];
-    return contract > other || (contract == other && side == winner);
-  };
-  int outcome = winner == 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-  for (int contract = 0; contract < kContracts; ++contract) {
+  auto opens = [&](int contract) {
+    const int other = highestMade[1 - winner];
     const bool makes = best[winner][strainOf(contract)] >= levelOf(contract) + 6;
-    if (makes && allowed(winner, contract))
-      outcome = better(winner, outcome, value[winner][contract]);
-  }
-
-  // A par contract scores the par result and the other side gains nothing by
-  // outbidding it. The winner's must be allowed as above; a sacrifice must
-  // rank above a contract of the winner's that it saves against (one allowed
-  // and scoring more than par), or else nobody would need to bid it.
-  int savedAgainst = kContracts;
-  for (int contract = kContracts - 1; contract >= 0; --contract) {
-    const bool makes = best[winner][strainOf(contract)] >= levelOf(contract) + 6;
-    const int score = result[winner][contract];
-    if (makes && allowed(winner, contract) && score != outcome &&
-        better(winner, score, outcome) == score)
-      savedAgainst = contract;
-  }
-  auto reaches = [&](int side, int contract) {
-    if (result[side][contract] != outcome || value[side][contract] != outcome) return false;
-    return side == winner ? allowed(side, contract) : contract > savedAgainst;
+    return makes && contract >= other;  // level with it: the one contract both make
   };
+  answer.score = winner == 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  for (int contract = 0; contract < kContracts; ++contract)
+    if (opens(contract)) answer.score = better(winner, answer.score, value[winner][contract]);
 
-  answer.score = outcome;
+  // Where the auction ends when both sides bid perfectly: follow every bid
+  // that keeps the par score, from the winner's opening on. A side bids over
+  // a contract when it has one above it that scores better for it and the
+  // auction still ends at par after it (or when passing would lose); it then
+  // may bid any higher contract that keeps par. bid[side][contract]: the
+  // side can be in the contract on the way; ended: the auction can end there.
+  bool bid[kSides][kContracts] = {};
+  bool ended[kSides][kContracts] = {};
+  for (int contract = 0; contract < kContracts; ++contract)
+    bid[winner][contract] = opens(contract) && value[winner][contract] == answer.score;
+  // Bids only go up: a contract is settled once every lower one is.
   for (int contract = 0; contract < kContracts; ++contract) {
     for (int side = 0; side < kSides; ++side) {
-      if (!reaches(side, contract)) continue;
+      if (!bid[side][contract]) continue;
+      const int other = 1 - side, here = result[side][contract];
+      bool outbids = here != answer.score;
+      for (int higher = contract + 1; higher < kContracts; ++higher) {
+        if (value[other][higher] != answer.score) continue;
+        bid[other][higher] = true;
+        const int there = result[other][higher];
+        if (there != here && better(other, there, here) == there) outbids = true;
+      }
+      ended[side][contract] = !outbids;
+    }
+  }
+
+  for (int contract = 0; contract < kContracts; ++contract) {
+    for (int side = 0; side < kSides; ++side) {
+      if (!ended[side][contract]) continue;
       // Only the lowest level of each strain and side.
       bool lower = false;
-      for (int below = contract - 5; below >= 0 && !lower; below -= 5) lower = reaches(side, below);
+      for (int below = contract - 5; below >= 0 && !lower; below -= 5) lower = ended[side][below];
       if (lower) continue;
       const int level = levelOf(contract), strain = strainOf(contract);
       std::string name = std::to_string(level) + kStrainNames[strain];

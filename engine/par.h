@@ -2,11 +2,13 @@
 //
 // Par is the result when both sides bid and play double dummy: the side
 // whose highest makeable contract ranks higher (the dealer's side when both
-// make the same one: it bids first) plays a contract it makes above
-// everything the other side makes; the other side may sacrifice above it,
-// and the first side may bid on, as long as either gains by it. A contract
-// that makes is left undoubled, one that goes down is doubled; each side
-// takes whichever declarer of the strain takes more tricks.
+// make the same one: it bids first) opens with a contract it makes above
+// everything the other side makes; then each side bids over the other's
+// contract when it has one ranking above it that scores better for it (one
+// that makes, or a doubled sacrifice that costs less) and the auction still
+// ends at par. A contract that makes is left undoubled, one that goes down
+// is doubled; each side takes whichever declarer of the strain takes more
+// tricks. The par contracts are where that auction ends.
 //
 // Contract notation: level, strain (S, H, D, C, NT), "X" when the contract is
 // a doubled sacrifice that goes down, then "-" and the declarers that reach
@@ -37,9 +39,10 @@ int contractScore(int level, int strain, int tricks, bool vulnerable, Doubling d
 
 struct Par {
   int score = 0;  // North-South's view; 0 for a board passed out
-  // Every par contract: for each side and strain the lowest level that scores
-  // the par result and that the other side cannot profitably outbid. Lowest
-  // level first; within a level clubs, diamonds, hearts, spades, notrump.
+  // Every par contract: for each side and strain the lowest level at which
+  // the auction ends, one that scores the par result and that the other side
+  // cannot profitably outbid. Lowest level first; within a level clubs,
+  // diamonds, hearts, spades, notrump.
   std::vector<std::string> contracts;
 };
 

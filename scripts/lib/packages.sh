@@ -77,6 +77,15 @@ need_web_packages() {
   need_command npm
 }
 
+# The engine built to WebAssembly for the page: Debian's emscripten, which
+# needs Debian's acorn, and node and npm for the page's bundle.
+need_wasm_packages() {
+  need_command emcc emscripten
+  need_file /usr/share/nodejs/acorn node-acorn
+  need_command node nodejs
+  need_command npm
+}
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -12,51 +19,34 @@ using engine::Doubling;
 using engine::Vulnerability;
 
 TEST(ContractScore, DuplicateScoring) {
-  const Doubling kU = Doubling::kUndoubled, kX = Doubling::kDoubled, kXX = Doubling::kRedoubled;
-  struct Case {
-    int level, strain, tricks;  // strain 0..4 = S, H, D, C, NT
-    bool vulnerable;
-    Doubling doubling;
-    int score;
-    const char* why;
-  };
-  const Case cases[] = {
-      {2, 3, 8, false, kU, 90, "40 + part-score 50"},
-      {1, 4, 8, false, kU, 120, "40 + part-score 50 + overtrick 30"},
-      {4, 0, 10, false, kU, 420, "120 + game 300"},
-      {4, 1, 11, true, kU, 650, "120 + game 500 + overtrick 30"},
-      {3, 4, 9, true, kU, 600, "40 + 30 + 30 + game 500"},
-      {5, 2, 11, false, kU, 400, "100 + game 300"},
-      {3, 2, 9, false, kU, 110, "60 is no game: + part-score 50"},
-      {6, 1, 12, true, kU, 1430, "180 + game 500 + small slam 750"},
-      {6, 4, 12, false, kU, 990, "190 + game 300 + small slam 500"},
-      {7, 4, 13, false, kU, 1520, "220 + game 300 + grand slam 1000"},
-      {7, 3, 13, true, kU, 2140, "140 + game 500 + grand slam 1500"},
-      {1, 0, 7, false, kX, 160, "60 + part-score 50 + insult 50"},
-      {2, 1, 8, false, kX, 470, "120 doubled is game: + 300 + insult 50"},
-      {1, 4, 8, true, kX, 380, "80 + part-score 50 + insult 50 + doubled overtrick 200"},
-      {1, 3, 7, false, kXX, 230, "80 + part-score 50 + insult 100"},
-      {2, 3, 8, false, kXX, 560, "160 is game: + 300 + insult 100"},
-      {5, 2, 11, true, kX, 750, "200 + game 500 + insult 50"},
-      {3, 4, 11, false, kX, 750, "200 + game 300 + insult 50 + 2 doubled overtricks 100 each"},
-      {4, 0, 9, false, kU, -50, "one down, 50"},
-      {3, 4, 7, true, kU, -200, "two down vulnerable, 100 each"},
-      {4, 0, 9, false, kX, -100, "doubled non-vulnerable: 100"},
-      {4, 0, 8, false, kX, -300, "100 + 200"},
-      {4, 0, 7, false, kX, -500, "100 + 200 + 200"},
-      {4, 0, 6, false, kX, -800, "100 + 200 + 200 + 300"},
-      {7, 4, 6, false, kX, -1700, "seven down: 500 + 4 * 300"},
-      {4, 0, 9, true, kX, -200, "doubled vulnerable: 200"},
-      {4, 0, 8, true, kX, -500, "200 + 300"},
-      {4, 0, 7, true, kX, -800, "200 + 300 + 300"},
-      {4, 0, 6, true, kX, -1100, "200 + 3 * 300"},
-      {4, 0, 7, false, kXX, -1000, "redoubled: twice 500"},
-      {4, 0, 9, true, kXX, -400, "redoubled: twice 200"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(engine::contractScore(c.level, c.strain, c.tricks, c.vulnerable, c.doubling), c.score)
-        << c.level << " " << c.strain << " taking " << c.tricks << ": " << c.why;
+  // The table the page's scoring is tested against too.
+  std::ifstream file(TEST_DATA_DIR "/contract-scores.tsv");
+  ASSERT_TRUE(file) << "tests/data/contract-scores.tsv";
+  const std::string strains[] = {"S", "H", "D", "C", "NT"};
+  const std::string doublings[] = {"-", "X", "XX"};
+  std::string line;
+  bool header = true;
+  int rows = 0;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (header) {  // the column names
+      header = false;
+      continue;
+    }
+    std::istringstream fields(line);
+    int level, tricks, score;
+    std::string strainName, doublingName, vulnerable;
+    fields >> level >> strainName >> doublingName >> vulnerable >> tricks >> score;
+    ASSERT_TRUE(fields) << line;
+    const int strain = int(std::find(strains, strains + 5, strainName) - strains);
+    const int doubling = int(std::find(doublings, doublings + 3, doublingName) - doublings);
+    ASSERT_TRUE(strain < 5 && doubling < 3 && (vulnerable == "yes" || vulnerable == "no")) << line;
+    EXPECT_EQ(engine::contractScore(level, strain, tricks, vulnerable == "yes", Doubling(doubling)),
+              score)
+        << line;
+    ++rows;
   }
+  EXPECT_GT(rows, 0);
 }
 
 // A table row per declarer N, E, S, W: the tricks in S, H, D, C, NT as hex
@@ -113,6 +103,24 @@ TEST(Par, HandWorkedBoards) {
   // first, one down for 100, but the side with the higher contract plays it;
   // East-West's 3H, 3S or 3NT over it would cost 300.
   const Rows higherContractPlays = {{"76888", "67565", "76887", "77447"}};
+  // The table of N:K987.AT.9753.A53 T432.87654.QT2.6 A5.92.KJ64.KJ872
+  // QJ6.KQJ3.A8.QT94: North-South make 3C and 3D (110). Over 2C or 2D,
+  // East-West's 2H doubled costs only 100, so North-South bid on to three.
+  const Rows cheaperSacrificeBelow = {{"75997", "67446", "75997", "67446"}};
+  // The table of N:AK53.AKT8654.T7. J842.Q.AQ94.T753 Q97.J972.85.K962
+  // T6.3.KJ632.AQJ84, North-South vulnerable: they make 5H (650). West's 5D
+  // doubled (300) is no end: North-South simply make 5H over it; East-West's
+  // 6C doubled costs 300 too and 6H goes down.
+  const Rows makingContractAbove = {{"7b233", "328a3", "7b233", "329a3"}};
+  // North-South take 10 tricks at notrump (3NT+1, 430); East-West's 4C, 4D,
+  // 4H or 4S doubled, two down, cost 300, so North-South bid 4NT (430); over
+  // that every sacrifice is three down, 500.
+  const Rows overtrickAboveSacrifice = {{"5554a", "88883", "5554a", "88883"}};
+  // The same with 11 tricks: 3NT+2 and 4NT+1 both score 460.
+  const Rows twoOvertricksAboveSacrifice = {{"5554b", "88883", "5554b", "88883"}};
+  // East makes 5H (11 tricks, 450), North-South take 8 at notrump: over 4H
+  // their 4NT doubled costs 300, and East bids on to 5H.
+  const Rows gameAboveTheirSacrifice = {{"52667", "8b776", "61658", "8a686"}};
 
   struct Case {
     const char* name;
@@ -151,6 +159,16 @@ TEST(Par, HandWorkedBoards) {
        300,
        {"4CX-EW"}},
       {"the higher contract plays", higherContractPlays, 1, kNone, 120, {"2NT-N"}},
+      {"outbid by a cheaper sacrifice", cheaperSacrificeBelow, 0, kNone, 110, {"3C-NS", "3D-NS"}},
+      {"outbid by a making contract", makingContractAbove, 3, kNs, 300, {"6CX-EW"}},
+      {"overtrick shown above the sacrifice", overtrickAboveSacrifice, 0, kNone, 430, {"4NT-NS"}},
+      {"two overtricks shown above the sacrifice",
+       twoOvertricksAboveSacrifice,
+       0,
+       kNone,
+       460,
+       {"4NT-NS"}},
+      {"game bid over their sacrifice", gameAboveTheirSacrifice, 2, kNone, -450, {"5H-E"}},
   };
   for (const Case& c : cases) {
     int tricks[4][5];
@@ -196,6 +214,146 @@ TEST(Par, SeatsTurnedNegateTheScore) {
         EXPECT_EQ(there.contracts, expected) << r.seat[0] << " vul " << vul << " dealer " << dealer;
       }
     }
+  }
+}
+
+// The auction played out call by call, each side bidding for its best score,
+// written for clarity rather than speed: the independent truth for par.
+class BruteForceAuction {
+ public:
+  BruteForceAuction(const int tricks[4][5], int dealer, Vulnerability vulnerability) {
+    std::fill(&memo_[0][0][0][0], &memo_[0][0][0][0] + sizeof memo_ / sizeof(int), kUnknown);
+    for (int side = 0; side < 2; ++side) {
+      for (int level = 1; level <= 7; ++level) {
+        for (int strain = 0; strain < 5; ++strain) {
+          const int taken = std::max(tricks[side][strain], tricks[side + 2][strain]);
+          const bool makes = taken >= level + 6;
+          const int score =
+              engine::contractScore(level, strain, taken, engine::isVulnerable(vulnerability, side),
+                                    makes ? Doubling::kUndoubled : Doubling::kDoubled);
+          const int bid = rankOf(level, strain);
+          northSouthScore_[side][bid] = side == 0 ? score : -score;
+          if (makes) highestMade_[side] = std::max(highestMade_[side], bid);
+        }
+      }
+    }
+    if (highestMade_[0] < 0 && highestMade_[1] < 0) return;  // nobody makes anything
+    // The side with the higher makeable contract opens, the dealer's side
+    // when both make the same one, with a contract it makes above all the
+    // other side makes.
+    opener_ = highestMade_[0] == highestMade_[1] ? dealer % 2 : highestMade_[1] > highestMade_[0];
+    bool first = true;
+    for (int bid = std::max(0, highestMade_[1 - opener_]); bid < 35; ++bid) {
+      if (!makes(opener_, bid)) continue;
+      const int outcome = afterBid(bid, opener_);
+      if (first || prefers(opener_, outcome, score_)) score_ = outcome;
+      first = false;
+    }
+    for (int bid = std::max(0, highestMade_[1 - opener_]); bid < 35; ++bid)
+      if (makes(opener_, bid) && afterBid(bid, opener_) == score_)
+        follow(bid, opener_, 1 - opener_, 0);
+  }
+
+  int score() const { return score_; }
+  // (side, level, strain) of every contract where the auction can end.
+  const std::set<std::tuple<int, int, int>>& ends() const { return ends_; }
+
+ private:
+  static int rankOf(int level, int strain) {
+    return (level - 1) * 5 + (strain == 4 ? 4 : 3 - strain);
+  }
+  bool makes(int side, int bid) const {
+    return northSouthScore_[side][bid] * (side == 0 ? 1 : -1) > 0;
+  }
+  static bool prefers(int side, int a, int b) { return side == 0 ? a > b : a < b; }
+  int afterBid(int bid, int side) { return outcome(bid, side, 1 - side, 0); }
+
+  // North-South's score when `side` holds `bid`, `caller`'s side is to call
+  // and `passes` passes have followed the bid (three end the auction).
+  int outcome(int bid, int side, int caller, int passes) {
+    if (passes == 3) return northSouthScore_[side][bid];
+    int& memo = memo_[bid][side][caller][passes];
+    if (memo != kUnknown) return memo;
+    int best = outcome(bid, side, 1 - caller, passes + 1);
+    for (int higher = bid + 1; higher < 35; ++higher) {
+      const int value = outcome(higher, caller, 1 - caller, 0);
+      if (prefers(caller, value, best)) best = value;
+    }
+    return memo = best;
+  }
+
+  // Every line of calls that keeps the par score. A side passes only when it
+  // has no contract above that scores better for it and still keeps par.
+  void follow(int bid, int side, int caller, int passes) {
+    if (!followed_.insert({bid, side, caller, passes}).second) return;
+    if (passes == 3) {
+      ends_.insert({side, bid / 5 + 1, bid % 5 == 4 ? 4 : 3 - bid % 5});
+      return;
+    }
+    bool mustBid = false;
+    for (int higher = bid + 1; higher < 35; ++higher) {
+      if (outcome(higher, caller, 1 - caller, 0) != score_) continue;
+      if (caller != side &&
+          prefers(caller, northSouthScore_[caller][higher], northSouthScore_[side][bid]))
+        mustBid = true;
+      follow(higher, caller, 1 - caller, 0);
+    }
+    if (!mustBid && outcome(bid, side, 1 - caller, passes + 1) == score_)
+      follow(bid, side, 1 - caller, passes + 1);
+  }
+
+  static constexpr int kUnknown = std::numeric_limits<int>::min();
+  int northSouthScore_[2][35] = {};
+  int highestMade_[2] = {-1, -1};
+  int opener_ = 0;
+  int score_ = 0;
+  int memo_[35][2][2][3];
+  std::set<std::tuple<int, int, int>> ends_;
+  std::set<std::tuple<int, int, int, int>> followed_;
+};
+
+// (side, level, strain) of a par contract's name: "4HX-NS", "3NT-W".
+std::tuple<int, int, int> contractOf(const std::string& name) {
+  const std::string strains[] = {"S", "H", "D", "C", "NT"};
+  const size_t dash = name.find('-');
+  const std::string strain = name.substr(1, name[dash - 1] == 'X' ? dash - 2 : dash - 1);
+  const int side = name[dash + 1] == 'N' || name[dash + 1] == 'S' ? 0 : 1;
+  return {side, name[0] - '0', int(std::find(strains, strains + 5, strain) - strains)};
+}
+
+TEST(Par, AgreesWithTheAuctionCallByCall) {
+  // Tables shaped like real ones: partners take about as many tricks, and
+  // the two sides' counts in a strain add up to about 13.
+  std::mt19937 rng(37);
+  auto near = [&](int tricks) { return std::clamp(tricks + int(rng() % 3) - 1, 0, 13); };
+  for (int board = 0; board < 4000; ++board) {
+    int tricks[4][5];
+    for (int strain = 0; strain < 5; ++strain) {
+      tricks[0][strain] = int(rng() % 14);
+      tricks[2][strain] = near(tricks[0][strain]);
+      tricks[1][strain] = near(13 - tricks[0][strain]);
+      tricks[3][strain] = near(13 - tricks[0][strain]);
+    }
+    const int dealer = board % 4;
+    const Vulnerability vulnerability = Vulnerability(board / 4 % 4);
+    const BruteForceAuction auction(tricks, dealer, vulnerability);
+    // The lowest level of each side and strain where the auction can end.
+    std::set<std::tuple<int, int, int>> expected;
+    for (const auto& [side, level, strain] : auction.ends()) {
+      bool lower = false;
+      for (int below = 1; below < level; ++below)
+        lower |= auction.ends().count({side, below, strain}) > 0;
+      if (!lower) expected.insert({side, level, strain});
+    }
+    const engine::Par result = engine::par(tricks, dealer, vulnerability);
+    std::set<std::tuple<int, int, int>> named;
+    for (const std::string& name : result.contracts) named.insert(contractOf(name));
+    std::string table;
+    for (int seat = 0; seat < 4; ++seat)
+      for (int strain = 0; strain < 5; ++strain) table += "0123456789abcd"[tricks[seat][strain]];
+    EXPECT_EQ(result.score, auction.score()) << table << " dealer " << dealer;
+    EXPECT_EQ(named, expected) << table << " dealer " << dealer;
+    EXPECT_EQ(named.size(), result.contracts.size()) << table << " dealer " << dealer;
   }
 }
 

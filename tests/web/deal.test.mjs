@@ -1,6 +1,7 @@
 // Unit tests of the page's bridge model (web/cards.js, deal.js, answer_format.js, link.js), without a browser:
 // PBN deals and their errors, the trick winner, replay, the solver's request
 // and answer, and the shareable link. Run: node --test tests/web/deal.test.mjs
+import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
@@ -8,6 +9,7 @@ import { parseCardToken } from "../../web/cards.js";
 import { formatPBN, parsePBN, replay, trickWinner } from "../../web/deal.js";
 import { parseAnswer, parseFigures, requestBody } from "../../web/answer_format.js";
 import { decodeState, encodeState } from "../../web/link.js";
+import { contractScore } from "../../web/scoring.js";
 
 // Card indices worked out here, not by the module: suit * 13 + place, place
 // 0 for the ace to 12 for the two.
@@ -217,4 +219,20 @@ test("links: every fault named", () => {
     { fragment: deal + "&play=as,zz", message: /^"zz" in the link is not a card\.$/ },
   ];
   for (const { fragment, message } of cases) assert.throws(() => decodeState(fragment), { message }, fragment);
+});
+
+test("scores every contract of the table the engine's scoring is tested against", () => {
+  const text = readFileSync(new URL("../data/contract-scores.tsv", import.meta.url), "utf8");
+  const rows = text.split("\n").filter((line) => line && !line.startsWith("#")).slice(1);
+  assert.ok(rows.length > 0);
+  for (const row of rows) {
+    const [level, strain, doubling, vulnerable, tricks, score] = row.split("\t");
+    const contract = {
+      level: Number(level),
+      strain: ["S", "H", "D", "C", "NT"].indexOf(strain),
+      doubled: ["-", "X", "XX"].indexOf(doubling),
+    };
+    assert.ok(contract.strain >= 0 && contract.doubled >= 0 && ["yes", "no"].includes(vulnerable), row);
+    assert.equal(contractScore(contract, vulnerable === "yes", Number(tricks)), Number(score), row);
+  }
 });

@@ -1,0 +1,207 @@
+// The engine in the browser: the static site (scripts/static-site) served by a
+// plain file server, no CGI, its engine built to WebAssembly and run in Web
+// Workers through web/engine/client.js. Its answers are checked against the
+// native engine's: `ddsolve figures` on the known positions, answer.cgi on
+// tables, par and refusals.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { serveFolder } from "./static_server.mjs";
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const BUILD = process.env.WEB_BUILD || join(ROOT, "build-web");
+const SITE = resolve(process.env.STATIC_SITE || join(BUILD, "site"));
+const ANSWER_CGI = resolve(process.env.ANSWER_CGI || join(BUILD, "answer.cgi"));
+const DDSOLVE = resolve(process.env.DDSOLVE || join(BUILD, "ddsolve"));
+const SLOW = 90_000;
+
+const knownBodies = readFileSync(join(ROOT, "tests/data/known-positions.tsv"), "utf8")
+  .split("\n")
+  .filter((l) => l && !l.startsWith("#"))
+  .map((l) => l.split("\t")[0]);
+const fullDeals = readFileSync(join(ROOT, "bench/positions.txt"), "utf8")
+  .split("\n")
+  .map((l) => l.trim())
+  .filter((l) => /^..\d{54}$/.test(l));
+
+// The native endpoint's answer to a form body: [HTTP status, JSON text].
+function nativeAnswer(body) {
+  const run = spawnSync(ANSWER_CGI, [], {
+    input: body,
+    env: { ...process.env, CONTENT_LENGTH: String(body.length) },
+    encoding: "latin1",
+    timeout: SLOW,
+  });
+  assert.equal(run.status, 0, `answer.cgi failed: ${run.stderr}`);
+  const [head, text] = run.stdout.split("\n\n");
+  return [/^Status: 400/.test(head) ? 400 : 200, text.trim()];
+}
+
+// The time fields differ run to run; the rest must be the same text.
+const withoutTimes = (text) => text.replace(/,"(ms|tableMs)":[\d.]+/g, "");
+
+let server;
+let browser;
+let page;
+
+// The browser's answer through the client: {status, engine, text}.
+function browserAnswers(bodies, options = {}) {
+  return page.evaluate(
+    async ([bodies, options]) =>
+      Promise.all(
+        bodies.map(async (body) => {
+          const response = await window.engine.answerRequest(body, options);
+          return { status: response.status, engine: response.engine, text: (await response.text()).trim() };
+        }),
+      ),
+    [bodies, options],
+  );
+}
+
+before(async () => {
+  for (const file of [join(SITE, "index.html"), join(SITE, "engine/worker.js"), ANSWER_CGI, DDSOLVE])
+    assert.ok(existsSync(file), `no ${file} (run scripts/test-web, or set STATIC_SITE, ANSWER_CGI, DDSOLVE)`);
+  server = await serveFolder(SITE);
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+  });
+  page = await newPage();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function newPage() {
+  const p = await browser.newPage();
+  p.setDefaultTimeout(SLOW);
+  const errors = [];
+  p.on("pageerror", (e) => errors.push(e.message));
+  p.scriptErrors = errors;
+  await p.goto(server.url);
+  await p.evaluate(async () => {
+    window.engine = await import(new URL("engine/client.js", location.href).href);
+  });
+  return p;
+}
+
+test("every known position gets the native engine's figures, card for card", { timeout: 4 * SLOW }, async () => {
+  const native = spawnSync(DDSOLVE, ["figures"], { input: knownBodies.join("\n") + "\n", encoding: "utf8", timeout: SLOW });
+  assert.equal(native.status, 0, native.stderr);
+  const nativeLines = native.stdout.trim().split("\n").map((l) => JSON.parse(l));
+  const answers = await browserAnswers(knownBodies.map((b) => "position=" + b), { engine: "browser" });
+  assert.equal(answers.length, knownBodies.length);
+  answers.forEach((answer, i) => {
+    const body = knownBodies[i];
+    assert.deepEqual([answer.status, answer.engine], [200, "browser"], body);
+    const mine = JSON.parse(answer.text);
+    const theirs = nativeLines[i];
+    assert.deepEqual([mine.ns, mine.ew, Object.entries(mine.cards)], [theirs.ns, theirs.ew, Object.entries(theirs.cards)], body);
+    // Either engine may name another card of the same value.
+    assert.equal(mine.cards[mine.best], Math.max(...Object.values(mine.cards)), `${body}: the best card is a best card`);
+    assert.ok(Number.isInteger(mine.nodes) && mine.nodes > 0 && mine.ms >= 0, body);
+  });
+  assert.deepEqual(page.scriptErrors, []);
+});
+
+test("tables and par, alone and beside the figures, are answer.cgi's", { timeout: 4 * SLOW }, async () => {
+  const seats = "NESW";
+  const vuls = ["None", "NS", "EW", "All"];
+  const bodies = fullDeals.slice(0, 6).map((deal, i) => {
+    // The bench's deals are dealt as positions: hand the table cards back.
+    const cards = deal.slice(4).replace(/[5-8]/g, (v) => String(Number(v) - 4));
+    const position = deal.slice(0, 4) + cards;
+    return `position=${position}&table=1&dealer=${seats[i % 4]}&vul=${vuls[(i + 1) % 4]}` + (i % 2 ? "&figures=0" : "");
+  });
+  const answers = await browserAnswers(bodies, { engine: "browser" });
+  answers.forEach((answer, i) => {
+    const [status, text] = nativeAnswer(bodies[i]);
+    assert.equal(answer.status, status, bodies[i]);
+    assert.equal(withoutTimes(answer.text), withoutTimes(text), bodies[i]);
+    assert.match(answer.text, i % 2 ? /,"ms":[\d.]+}$/ : /,"tableMs":[\d.]+}$/);
+  });
+});
+
+test("a refused request gets answer.cgi's status and words", { timeout: SLOW }, async () => {
+  const full = "xx404412123421232331214211434123334314124324434432321112";
+  const bodies = [
+    "position=" + full.slice(0, 40),
+    "position=" + full.slice(0, 4) + "9" + full.slice(5),
+    "position=" + full + "&table=1&dealer=Q",
+    "position=" + full + "&table=1&vul=Both",
+    "position=" + full + "&figures=0",
+    "position=" + full + "&colour=red",
+    "figures=1",
+    "position=xx411230001314401131024020410213222157343384204434302002&table=1",
+  ];
+  const answers = await browserAnswers(bodies, { engine: "browser" });
+  answers.forEach((answer, i) => {
+    const [status, text] = nativeAnswer(bodies[i]);
+    assert.deepEqual([answer.status, answer.text], [status, text], bodies[i]);
+    assert.equal(status, 400, bodies[i]);
+  });
+});
+
+test("a cancelled request stops at once, leaves the others alone, and the engine answers on", { timeout: 2 * SLOW }, async () => {
+  const deal = (i) => fullDeals[i].slice(0, 4) + fullDeals[i].slice(4).replace(/[5-8]/g, (v) => String(Number(v) - 4));
+  const tables = [0, 1, 2].map((i) => `position=${deal(i)}&table=1&figures=0&dealer=N&vul=None`);
+  const outcome = await page.evaluate(async (tables) => {
+    const controller = new AbortController();
+    const kept = window.engine.answerRequest(tables[0], { engine: "browser" }).then((r) => r.text());
+    const cancelled = tables.slice(1).map((body) =>
+      window.engine.answerRequest(body, { engine: "browser", signal: controller.signal }).then(
+        () => "answered",
+        (e) => e.name,
+      ),
+    );
+    await new Promise((r) => setTimeout(r, 5));
+    controller.abort();
+    const names = await Promise.all(cancelled);
+    const kept1 = (await kept).trim();
+    // Afterwards: the same tables once more, on fresh workers where the old ones ended.
+    const again = await Promise.all(tables.map((b) => window.engine.answerRequest(b, { engine: "browser" }).then((r) => r.text())));
+    return { names, kept: kept1, again: again.map((t) => t.trim()) };
+  }, tables);
+  assert.deepEqual(outcome.names, ["AbortError", "AbortError"]);
+  assert.equal(withoutTimes(outcome.kept), withoutTimes(nativeAnswer(tables[0])[1]));
+  tables.forEach((body, i) => assert.equal(withoutTimes(outcome.again[i]), withoutTimes(nativeAnswer(body)[1])));
+});
+
+test("the server answers when asked (a choice kept for the next visit), and when the browser cannot run the engine", { timeout: 2 * SLOW }, async () => {
+  const p = await browser.newPage();
+  const body = "position=xx404412123421232331214211434123334314124324434432321112";
+  const [, native] = nativeAnswer(body);
+  // The static site has no server behind it: stand in for one (the page's own
+  // questions are not counted).
+  let served = 0;
+  await p.route("**/cgi-bin/answer.cgi*", (route) => {
+    if (route.request().postData() === body) served++;
+    route.fulfill({ status: 200, contentType: "application/json", body: native + "\n" });
+  });
+  const load = async () => {
+    await p.goto(server.url);
+    await p.evaluate(async () => {
+      window.engine = await import(new URL("engine/client.js", location.href).href);
+    });
+  };
+  await load();
+  page = p;
+  const [asked] = await browserAnswers([body], { engine: "server" });
+  assert.deepEqual([asked.status, asked.engine, asked.text, served], [200, "server", native, 1]);
+  await p.evaluate(() => window.engine.setEngine("server"));
+  await load();
+  const [kept] = await browserAnswers([body]);
+  assert.deepEqual([await p.evaluate(() => window.engine.engineChoice()), kept.engine, served], ["server", "server", 2]);
+  // A browser whose worker cannot start: the answer comes from the server.
+  await p.evaluate(() => window.engine.setEngine("auto"));
+  await p.route("**/engine/worker.js", (route) => route.abort());
+  const [fallback] = await browserAnswers([body]);
+  assert.deepEqual([fallback.status, fallback.engine, fallback.text, served], [200, "server", native, 3]);
+  await p.close();
+});
