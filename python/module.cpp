@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "engine/batch_pool.h"
+#include "engine/dealer.h"
 #include "engine/engine.h"
 #include "engine/par.h"
 #include "library/batch.h"
 #include "library/deal_position.h"
+#include "notation/board_rotation.h"
+#include "notation/deal_constraints.h"
 #include "notation/pbn.h"
 #include "notation/report_json.h"
 #include "notation/table_json.h"
@@ -271,6 +274,44 @@ std::string boardErrorLine(const py::bytes& file, int game, const py::bytes& boa
   return boardErrorJson(std::string(file), game, std::string(board), std::string(error));
 }
 
+// Deals first .. first + count - 1 of the run seed as ddsolve deal writes
+// them: a PBN deal string from North, or with pbn the board's four tags
+// (deal j is made from the seed and j alone, so any range can be made
+// anywhere).
+std::vector<std::string> dealTexts(const std::vector<std::string>& constraints, std::uint64_t seed,
+                                   std::uint64_t first, std::uint64_t count, bool pbn) {
+  notation::DealConstraints parsed;
+  std::string error;
+  if (!notation::parseConstraints(constraints, parsed, error)) throw py::value_error(error);
+  std::vector<std::string> texts;
+  {
+    py::gil_scoped_release release;
+    const engine::Dealer dealer(parsed);
+    error = dealer.error();
+    for (std::uint64_t number = first; error.empty() && number < first + count; ++number) {
+      engine::DealCards cards;
+      if (!dealer.deal(seed, number, cards)) {
+        error = "the dealer found no deal meeting the constraints for deal " +
+                std::to_string(number + 1) + " within its attempts";
+        break;
+      }
+      const std::string deal = pbn::dealText(cards);
+      if (!pbn) {
+        texts.push_back(deal);
+        continue;
+      }
+      const std::uint64_t board = number + 1;
+      texts.push_back("[Board \"" + std::to_string(board) + "\"]\n[Dealer \"" +
+                      notation::seatLetter(notation::boardDealer(board)) +
+                      "\"]\n[Vulnerable \"" +
+                      notation::vulnerabilityName(notation::boardVulnerability(board)) +
+                      "\"]\n[Deal \"" + deal + "\"]\n");
+    }
+  }
+  if (!error.empty()) throw py::value_error(error);
+  return texts;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_ddsolve, m) {
@@ -285,6 +326,8 @@ PYBIND11_MODULE(_ddsolve, m) {
       .def_property_readonly("nodes", &PySolver::nodes);
   m.def("tables", &tables, py::arg("deals"), py::arg("threads") = py::none());
   m.def("par", &parOf, py::arg("deal"), py::arg("dealer") = "N", py::arg("vul") = "None");
+  m.def("_deal_texts", &dealTexts, py::arg("constraints"), py::arg("seed"), py::arg("first"),
+        py::arg("count"), py::arg("pbn"));
   m.def("_read_pbn", &readPbn, py::arg("text"));
   m.def("_table_lines", &tableLines, py::arg("boards"), py::arg("threads"));
   m.def("_board_error_line", &boardErrorLine);

@@ -13,9 +13,9 @@ releases the interpreter lock: Python threads solve in parallel.
 A deal that cannot be solved raises ValueError with the engine's message.
 """
 
-from ._ddsolve import Solver, par, tables
+from ._ddsolve import Solver, _deal_texts, par, tables
 
-__all__ = ["Solver", "figures", "par", "table", "tables", "tricks"]
+__all__ = ["Solver", "deals", "figures", "par", "table", "tables", "tricks"]
 
 
 def table(deal):
@@ -34,3 +34,11 @@ def figures(deal, strain, leader, played=()):
 def tricks(deal, strain, leader, played=()):
     """The tricks of the side to play from the current trick on."""
     return Solver().tricks(deal, strain, leader, list(played))
+
+
+def deals(count=10, seed=1, constraints=(), first=0):
+    """Deals drawn at random among those meeting the constraints, as
+    ddsolve deal makes them ("hcp:N=15-17", "S:N=5+", "N=AKQ2.K43.J92.A87",
+    ...): deals first .. first + count - 1 of the run seed, PBN deal strings
+    from North. Deal j depends on the seed and j alone."""
+    return _deal_texts(list(constraints), seed, first, count, False)

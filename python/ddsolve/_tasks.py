@@ -7,3 +7,8 @@ from . import _ddsolve
 def table_lines(boards, threads):
     """ddsolve table's JSON lines of the boards, (number, deal, dealer, vul) each."""
     return _ddsolve._table_lines(boards, threads)
+
+
+def deal_texts(constraints, seed, first, count, pbn):
+    """ddsolve deal's output for deals first .. first + count - 1 of the run seed."""
+    return _ddsolve._deal_texts(constraints, seed, first, count, pbn)

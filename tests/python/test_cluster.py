@@ -110,6 +110,27 @@ class Cluster(unittest.TestCase):
         self.assertNotEqual(run.returncode, 0)
         self.assertIn("line 1 of", errors)
 
+    def test_deals_in_chunks_as_ddsolve_deal(self):
+        constraints = ["hcp:N=15-17", "S:N=5+"]
+        for pbn, resume in ((["--pbn"], None), ([], 4)):
+            arguments = ["--count", "23", "--seed", "9", *pbn, *constraints]
+            expected = subprocess.run([DDSOLVE, "deal", *arguments], stdout=subprocess.PIPE,
+                                      text=True, check=True).stdout
+            out = os.path.join(self.work.name, "deals.txt")
+            if resume:
+                with open(out, "w") as f:
+                    f.write("".join(expected.splitlines(keepends=True)[:resume]) + "N:AK")
+            run = subprocess.run(
+                [PYTHON, "-m", "ddsolve.cluster", "deal", "--local", "2", "--chunk", "5",
+                 *(["--resume", out] if resume else []), *arguments],
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            if resume:
+                with open(out) as f:
+                    self.assertEqual(f.read(), expected)
+            else:
+                self.assertEqual(run.stdout, expected)
+
 
 if __name__ == "__main__":
     unittest.main()
