@@ -13,7 +13,9 @@
 
 #include "engine/engine.h"
 #include "engine/par.h"
+#include "library/batch.h"
 #include "library/ddsolve.h"
+#include "library/deal_position.h"
 #include "notation/pbn.h"
 #include "notation/table_json.h"
 
@@ -173,23 +175,99 @@ TEST(LibraryC, FiguresAlongThePlay) {
   }
 }
 
-TEST(LibraryC, SolversOnThreadsShareNothing) {
+// Cards played at random, each one the rules allow, from the opening lead.
+std::vector<std::string> randomPlay(std::mt19937& rng, const std::array<int, 52>& deal, int strain,
+                                    int leader, size_t count) {
+  std::vector<std::string> played;
+  ddsolve::Position position;
+  std::string error;
+  while (played.size() < count) {
+    char name[3];
+    dds_card_name(int(rng() % 52), name);
+    played.push_back(name);
+    if (!ddsolve::positionAfterPlay(deal, strain, leader, played, &position, &error))
+      played.pop_back();
+  }
+  return played;
+}
+
+struct Ending {
+  std::string deal, played;
+  int leader;
+  ddsolve::Position position;
+};
+
+// Positions of six to eight tricks left: cheap enough for many threads
+// under ThreadSanitizer.
+std::vector<Ending> endings(int count) {
   std::mt19937 rng(5);
-  std::vector<std::array<int, 52>> deals = {randomDeal(rng), randomDeal(rng)};
-  std::vector<engine::TrickTable> expected;
-  for (const auto& deal : deals) expected.push_back(engine::Solver().table(deal.data()));
+  std::vector<Ending> out;
+  for (int i = 0; i < count; ++i) {
+    const std::array<int, 52> cards = randomDeal(rng);
+    const int strain = i % 5, leader = i % 4;
+    const std::vector<std::string> played = randomPlay(rng, cards, strain, leader, 20 + i % 9);
+    Ending ending{dealFrom(cards, i % 4), "", leader, {}};
+    for (const std::string& card : played) ending.played += card + " ";
+    std::string error;
+    ddsolve::positionAfterPlay(cards, strain, leader, played, &ending.position, &error);
+    out.push_back(ending);
+  }
+  return out;
+}
+
+void expectSameFigures(const dds_figures& got, const engine::Figures& expected,
+                       const std::string& what) {
+  EXPECT_EQ(got.ns, expected.ns) << what;
+  EXPECT_EQ(got.ew, expected.ew) << what;
+  for (int i = 0; i < 52; ++i)
+    EXPECT_EQ(got.card_value[i], expected.cardValue[i]) << what << " card " << i;
+}
+
+TEST(LibraryC, SolversOnThreadsShareNothing) {
+  const std::vector<Ending> positions = endings(8);
+  std::vector<engine::Figures> expected;
+  engine::Solver engine;
+  for (const Ending& e : positions)
+    expected.push_back(
+        engine.figures(e.position.cards.data(), e.position.strain, e.position.mover));
+  // Every thread its own handle, the positions in its own order.
+  std::vector<std::vector<dds_figures>> got(4, std::vector<dds_figures>(positions.size()));
   std::vector<std::thread> threads;
-  std::vector<std::vector<dds_table>> got(3, std::vector<dds_table>(deals.size()));
-  for (int t = 0; t < 3; ++t)
+  for (int t = 0; t < 4; ++t)
     threads.emplace_back([&, t] {
       Solver solver = newSolver();
-      for (size_t i = 0; i < deals.size(); ++i)
-        dds_table_cards(solver.get(), deals[(i + t) % deals.size()].data(), &got[t][i]);
+      for (size_t i = 0; i < positions.size(); ++i) {
+        const Ending& e = positions[(i + t) % positions.size()];
+        if (dds_figures_pbn(solver.get(), e.deal.c_str(), e.position.strain, e.leader,
+                            e.played.c_str(), &got[t][i]) != DDS_OK)
+          got[t][i].ns = -1;
+      }
     });
   for (std::thread& thread : threads) thread.join();
-  for (int t = 0; t < 3; ++t)
-    for (size_t i = 0; i < deals.size(); ++i)
-      expectSameTable(got[t][i], expected[(i + t) % deals.size()], "thread " + std::to_string(t));
+  for (int t = 0; t < 4; ++t)
+    for (size_t i = 0; i < positions.size(); ++i)
+      expectSameFigures(
+          got[t][i], expected[(i + t) % positions.size()],
+          "thread " + std::to_string(t) + ", " + positions[(i + t) % positions.size()].played);
+}
+
+TEST(Library, FiguresInOneBatchCall) {
+  const std::vector<Ending> endingList = endings(12);
+  std::vector<ddsolve::Position> positions;
+  for (const Ending& e : endingList) positions.push_back(e.position);
+  std::vector<engine::Figures> expected;
+  engine::Solver engine;
+  for (const ddsolve::Position& p : positions)
+    expected.push_back(engine.figures(p.cards.data(), p.strain, p.mover));
+  for (int threads : {1, 3, 20}) {
+    const std::vector<engine::Figures> got = ddsolve::solveFigures(positions, threads);
+    ASSERT_EQ(got.size(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+      EXPECT_EQ(got[i].ns, expected[i].ns) << i;
+      EXPECT_EQ(got[i].cardValue, expected[i].cardValue) << i;
+    }
+  }
+  EXPECT_TRUE(ddsolve::solveFigures({}, 4).empty());
 }
 
 std::string output(const std::string& command) {
