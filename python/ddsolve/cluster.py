@@ -131,10 +131,11 @@ def table_pieces(items, chunk, threads):
         yield (_tasks.table_lines, (boards, threads))
 
 
-def run_pieces(args, pieces, write):
+def run_pieces(args, make_pieces, write):
+    """make_pieces(threads): the pieces, for a cluster of that many worker threads."""
     client, cluster = connect(args)
     try:
-        run_in_order(client, pieces, write)
+        run_in_order(client, make_pieces(sum(client.nthreads().values()) or 1), write)
     finally:
         client.close()
         if cluster is not None:
@@ -173,8 +174,16 @@ def table_command(args):
     failed = any(isinstance(item, str) for item in items) or bool(first_lines)
     write(first_lines[skip:])
     items = items[max(0, skip - len(first_lines)):]
-    if any(not isinstance(item, str) for item in items):
-        run_pieces(args, table_pieces(items, args.chunk, args.threads), write)
+    boards = sum(not isinstance(item, str) for item in items)
+    if boards:
+        def pieces(threads):
+            # Without --chunk: 16 boards, fewer for a small run, so that
+            # every worker thread gets several chunks and none waits long
+            # at the end.
+            chunk = args.chunk or max(1, min(16, boards // (8 * threads)))
+            return table_pieces(items, chunk, args.threads)
+
+        run_pieces(args, pieces, write)
     else:
         write(items)
     if out is not sys.stdout:
@@ -213,9 +222,13 @@ def deal_command(args):
         out.flush()
 
     written = 0
-    pieces = ((_tasks.deal_texts, (args.constraints, args.seed, first,
-                                   min(args.chunk, args.count - first), args.pbn))
-              for first in range(start, args.count, args.chunk))
+    chunk = args.chunk or 10000
+
+    def pieces(threads):
+        return ((_tasks.deal_texts, (args.constraints, args.seed, first,
+                                     min(chunk, args.count - first), args.pbn))
+                for first in range(start, args.count, chunk))
+
     try:
         if start < args.count:
             run_pieces(args, pieces, write)
@@ -234,8 +247,8 @@ def add_cluster_options(parser, chunk):
                        help="the Dask scheduler, e.g. tcp://10.0.0.1:8786")
     where.add_argument("--local", metavar="N", type=int,
                        help="a cluster of N worker processes on this machine")
-    parser.add_argument("--chunk", metavar="N", type=int, default=chunk,
-                        help="boards or deals a task (default %d)" % chunk)
+    parser.add_argument("--chunk", metavar="N", type=int,
+                        help="boards or deals a task (default %s)" % chunk)
     parser.add_argument("--resume", metavar="OUT",
                         help="write to OUT, keeping the lines it holds and making the rest")
 
@@ -245,18 +258,18 @@ def main(argv=None):
                                      description="ddsolve's commands on a Dask cluster")
     commands = parser.add_subparsers(dest="command", required=True)
     table = commands.add_parser("table", help="tables and par of PBN files, as ddsolve table")
-    add_cluster_options(table, 16)
+    add_cluster_options(table, "16, fewer for a small run")
     table.add_argument("--threads", metavar="N", type=int, default=1,
                        help="threads a task solves on (default 1; give workers one thread each)")
     table.add_argument("files", metavar="FILE", nargs="*", default=["-"])
     deal = commands.add_parser("deal", help="deals meeting constraints, as ddsolve deal")
-    add_cluster_options(deal, 10000)
+    add_cluster_options(deal, "10000")
     deal.add_argument("--count", metavar="N", type=int, default=10)
     deal.add_argument("--seed", metavar="S", type=int, default=1)
     deal.add_argument("--pbn", action="store_true", help="a PBN file instead of deal lines")
     deal.add_argument("constraints", metavar="CONSTRAINT", nargs="*")
     args = parser.parse_args(argv)
-    if args.chunk < 1 or getattr(args, "threads", 1) < 1 or (args.local is not None and args.local < 1):
+    if (args.chunk is not None and args.chunk < 1) or getattr(args, "threads", 1) < 1 or (args.local is not None and args.local < 1):
         parser.error("--chunk, --threads and --local take a number from 1")
     if args.command == "deal":
         if args.count < 0 or args.seed < 0:
