@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/engine_bench.h"
+#include "bench/simulation_bench.h"
 #include "bridge/position.h"
 #include "cgi/frontend.h"
 
@@ -187,10 +188,12 @@ int main(int argc, char** argv) {
       quick = true;
     } else if (arg == "--engine") {
       engineOnly = true;
+    } else if (arg == "--simulations") {
+      return runSimulationBench();
     } else {
       std::fprintf(stderr,
                    "usage: %s [--positions FILE] [--cgi PATH]... [--repeat N] [--pause SECONDS] "
-                   "[--no-search] [--quick] [--engine]\n",
+                   "[--no-search] [--quick] [--engine] [--simulations]\n",
                    argv[0]);
       return 2;
     }

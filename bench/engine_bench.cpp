@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/batch_pool.h"
 #include "engine/engine.h"
+#include "notation/request_check.h"
 
 namespace {
 
@@ -67,15 +69,23 @@ void printTimeTargets(const char* set, const Summary& s, const Today& today) {
               today.total, today.max, s.total / today.total, s.max / today.max);
 }
 
-void toCards(const std::string& body, int cards[52]) {
-  for (int i = 0; i < 52; i++) cards[i] = body[4 + i] - '0';
+// The position as every engine reader takes it; a body it refuses stops the bench.
+notation::RequestPosition position(const std::string& body) {
+  notation::RequestPosition p =
+      notation::readRequest(body.data(), body.size(), notation::RequestRules::kExact);
+  if (!p.error.empty()) {
+    std::fprintf(stderr, "bench: %s: %s\n", body.c_str(), p.error.c_str());
+    std::exit(1);
+  }
+  return p;
 }
 
 // The deal as dealt: table cards go back to their players' hands.
 bool dealtHands(const std::string& body, int cards[52]) {
+  const notation::RequestPosition p = position(body);
   int count[4] = {0, 0, 0, 0};
   for (int i = 0; i < 52; i++) {
-    const int v = body[4 + i] - '0';
+    const int v = p.cards[i];
     cards[i] = v >= 5 ? v - 4 : v;
     if (cards[i] >= 1 && cards[i] <= 4) count[cards[i] - 1]++;
   }
@@ -121,10 +131,10 @@ long peakMiB() {
 unsigned long long engineSignature(const std::vector<std::string>& bodies) {
   unsigned long long signature = 0;
   for (const std::string& body : bodies) {
-    int cards[52];
-    toCards(body, cards);
+    const notation::RequestPosition p = position(body);
     engine::Solver solver;
-    signature += solver.figures(cards, body[2] - '0', body[3] - '0').nodes;
+    signature +=
+        solver.figures(p.cards.data(), notation::index(p.strain), notation::index(p.mover)).nodes;
   }
   return signature;
 }
@@ -138,14 +148,16 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
   std::printf("%-3s %11s %9s\n", "#", "nodes", "ms");
   std::vector<double> figuresBest;
   unsigned long long figureNodes = 0;
+  std::vector<notation::RequestPosition> positions;
+  for (const std::string& body : bodies) positions.push_back(position(body));
   for (int round = 0; round < kRounds; round++) {
     std::vector<double> pass;
     for (size_t p = 0; p < bodies.size(); p++) {
-      int cards[52];
-      toCards(bodies[p], cards);
+      const notation::RequestPosition position = positions[p];
       engine::Solver solver;
       const auto start = Clock::now();
-      const engine::Figures f = solver.figures(cards, bodies[p][2] - '0', bodies[p][3] - '0');
+      const engine::Figures f = solver.figures(
+          position.cards.data(), notation::index(position.strain), notation::index(position.mover));
       const double ms = millisecondsSince(start);
       pass.push_back(ms);
       if (round > 0) continue;

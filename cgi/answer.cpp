@@ -62,7 +62,7 @@ class Watcher {
 void writeRefusal(FILE* out, const std::string& message) {
   std::fprintf(
       out, "Status: 400 Bad Request\nContent-Type: application/json\nCache-Control: no-store\n\n");
-  std::fprintf(out, "%s\n", errorJson(message).c_str());
+  std::fprintf(out, "%s\n", notation::errorJson(message).c_str());
 }
 
 }  // namespace

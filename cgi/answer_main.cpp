@@ -26,7 +26,7 @@ void writeOverTime(FILE* out, double limitSeconds, void*) {
                 "time limit error: the search took longer than this server's limit of %g s",
                 limitSeconds);
   std::fprintf(out, "Content-Type: application/json\nCache-Control: no-store\n\n%s\n",
-               errorJson(message).c_str());
+               notation::errorJson(message).c_str());
 }
 
 }  // namespace

@@ -1,19 +1,15 @@
 #include "cgi/answer_request.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
-#include "notation/request_check.h"
 #include "notation/report_json.h"
+#include "notation/request_check.h"
 #include "notation/table_json.h"
 
 namespace {
-
-constexpr std::size_t kBodyLength = 56;
-
-const char* const kSeatLetters = "NESW";
-const char* const kVulnerabilities[4] = {"None", "NS", "EW", "All"};
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -62,21 +58,28 @@ bool parseForm(const std::string& body, AnswerRequest& request, std::string& mes
       }
       (name == "figures" ? request.figures : request.table) = value == "1";
     } else if (name == "dealer") {
-      const char* at = value.size() == 1 ? std::strchr(kSeatLetters, value[0]) : nullptr;
-      if (!at || !*at) {
+      // Upper case only, as the page sends it.
+      const std::optional<notation::Seat> dealer =
+          value.size() == 1 && std::isupper(static_cast<unsigned char>(value[0]))
+              ? notation::seatOfLetter(value[0])
+              : std::nullopt;
+      if (!dealer) {
         message = "request error: the dealer is N, E, S or W";
         return false;
       }
-      request.dealer = int(at - kSeatLetters);
+      request.dealer = notation::index(*dealer);
     } else if (name == "vul") {
-      int found = -1;
-      for (int v = 0; v < 4; v++)
-        if (value == kVulnerabilities[v]) found = v;
-      if (found < 0) {
+      bool found = false;
+      for (int v = 0; v < 4; v++) {
+        const auto vulnerability = static_cast<notation::Vulnerability>(v);
+        if (value != notation::vulnerabilityName(vulnerability)) continue;
+        request.vulnerability = vulnerability;
+        found = true;
+      }
+      if (!found) {
         message = "request error: the vulnerability is None, NS, EW or All";
         return false;
       }
-      request.vulnerability = engine::Vulnerability(found);
     } else {
       message = "request error: unknown field \"" + name.substr(0, 20) +
                 "\"; the fields are position, figures, table, dealer, vul";
@@ -103,20 +106,15 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 
 bool readAnswerRequest(const std::string& body, AnswerRequest& request, std::string& message) {
   if (!parseForm(body, request, message)) return false;
-  char checkMessage[160];
-  if (!checkRequest(request.position.data(), int(request.position.size()), checkMessage,
-                    sizeof checkMessage)) {
-    message = checkMessage;
-    return false;
-  }
-  if (request.position.size() != kBodyLength) {
-    message = "request error: the position has " + std::to_string(request.position.size()) +
-              " characters; it needs 56";
+  const notation::RequestPosition position = notation::readRequest(
+      request.position.data(), request.position.size(), notation::RequestRules::kExact);
+  if (!position.error.empty()) {
+    message = position.error;
     return false;
   }
   int inHands = 0;
   for (int i = 0; i < 52; i++) {
-    request.cards[i] = request.position[4 + i] - '0';
+    request.cards[i] = position.cards[i];
     if (request.cards[i] >= 1 && request.cards[i] <= 4) inHands++;
   }
   if (request.table && inHands != 52) {
@@ -125,8 +123,8 @@ bool readAnswerRequest(const std::string& body, AnswerRequest& request, std::str
         "played";
     return false;
   }
-  request.strain = request.position[2] - '0';
-  request.mover = request.position[3] - '0';
+  request.strain = notation::index(position.strain);
+  request.mover = notation::index(position.mover);
   return true;
 }
 
@@ -137,7 +135,8 @@ std::string tableFields(const AnswerRequest& request, const engine::TrickTable& 
   // has a name of its own.
   char ms[48];
   std::snprintf(ms, sizeof ms, ",\"%s\":%.1f", request.figures ? "tableMs" : "ms", milliseconds);
-  return "\"tricks\":" + tricksJson(table) + ",\"par\":" + parJson(par) + ms;
+  return "\"tricks\":" + notation::tricksJson(table.tricks) +
+         ",\"par\":" + notation::parJson(par.score, par.contracts) + ms;
 }
 
 std::string answerJson(const AnswerRequest& request, engine::Solver& solver) {
@@ -146,7 +145,9 @@ std::string answerJson(const AnswerRequest& request, engine::Solver& solver) {
     const auto start = std::chrono::steady_clock::now();
     const engine::Figures figures = solver.figures(request.cards, request.strain, request.mover);
     if (figures.stopped) return "";
-    const std::string object = figuresJson(figures, millisecondsSince(start));
+    const std::string object = notation::figuresJson(
+        {figures.ns, figures.ew, figures.best, figures.cardValue, figures.nodes},
+        millisecondsSince(start));
     json += object.substr(1, object.size() - 2);
   }
   if (request.table) {

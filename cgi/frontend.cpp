@@ -98,9 +98,10 @@ int serveRequest(const char* contentLength, FILE* in, FILE* out, TableLifetime l
   }
   body[n] = 0;
 
-  char message[160];
-  if (!checkRequest(body, n, message, sizeof message)) {
-    std::fprintf(out, "%s", message);
+  const notation::RequestPosition request =
+      notation::readRequest(body, size_t(n), notation::RequestRules::kSolverCgi);
+  if (!request.error.empty()) {
+    std::fprintf(out, "%s", request.error.c_str());
     return 0;
   }
 

@@ -10,17 +10,34 @@ const char kUsage[] =
     "usage: ddsolve figures [--threads N]              positions (one request body a line) on\n"
     "                                                  standard input; one JSON line each\n"
     "       ddsolve table [--threads N] [--pbn] [FILE ...]  a table and par for every PBN board\n"
-    "       ddsolve deal [--count N] [--seed S] [--shard I/K] [--threads N] [--pbn] [CONSTRAINT "
-    "...]\n"
-    "                                                  deals meeting the constraints\n";
+    "       ddsolve deal [--count N] [--seed S] [--shard I/K] [--threads N] [--pbn] "
+    "[CONSTRAINT ...]\n"
+    "                                                  deals meeting the constraints\n"
+    "       ddsolve lead --contract 3NT-S [--vul NS] [--count N] [--seed S] [--threads N] "
+    "CONSTRAINT ...\n"
+    "                                                  every opening lead over such deals\n"
+    "       ddsolve simulate [--count N] [--seed S] [--vul V] [--contract C ...] [--deals] "
+    "CONSTRAINT ...\n"
+    "                                                  the tables of such deals, contract odds\n"
+    "       ddsolve play [--threads N] [FILE ...]       what every card played cost, per PBN "
+    "board\n";
+
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);
+};
+
+const Command kCommands[] = {
+    {"figures", runFiguresCommand}, {"table", runTableCommand},       {"deal", runDealCommand},
+    {"lead", runLeadCommand},       {"simulate", runSimulateCommand}, {"play", runPlayCommand},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "figures") == 0)
-    return runFiguresCommand(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "table") == 0) return runTableCommand(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "deal") == 0) return runDealCommand(argc - 2, argv + 2);
+  if (argc >= 2)
+    for (const Command& command : kCommands)
+      if (std::strcmp(argv[1], command.name) == 0) return command.run(argc - 2, argv + 2);
   std::fputs(kUsage, stderr);
   return 2;
 }

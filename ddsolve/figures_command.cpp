@@ -21,22 +21,13 @@
 
 namespace {
 
-// One input line, kept to its first 64 bytes (no position needs more, and a
-// huge line must not take the memory with it); false at the end of input.
-bool readLine(FILE* in, std::string* line) {
-  line->clear();
-  int c;
-  while ((c = std::fgetc(in)) != EOF && c != '\n')
-    if (line->size() < 64) *line += char(c);
-  return c != EOF || !line->empty();
-}
-
 // The lines read so far and their answers, in input order. Lines are
 // numbered from 0; the first `printed` have gone out and are dropped.
 struct Work {
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::string> lines;
+  std::deque<std::string> lines;    // each cut to LineReader::kKept bytes
+  std::deque<std::size_t> lengths;  // their whole lengths
   std::deque<std::string> answers;  // empty until answered
   std::deque<bool> done;
   size_t first = 0;  // number of the line at the front of the deques
@@ -46,18 +37,19 @@ struct Work {
   bool failed = false;
 };
 
-std::string answer(engine::Solver& solver, const std::string& line, bool* failed) {
-  PositionLine p;
-  std::string error;
-  if (!readPositionLine(line.data(), line.size(), &p, &error)) {
+std::string answer(engine::Solver& solver, const std::string& line, std::size_t length,
+                   bool* failed) {
+  const notation::RequestPosition p = readPositionLine(line, length);
+  if (!p.error.empty()) {
     *failed = true;
-    return errorJson(error);
+    return notation::errorJson(p.error);
   }
   const auto start = std::chrono::steady_clock::now();
-  const engine::Figures f = solver.figures(p.cards, p.strain, p.mover);
+  const engine::Figures f =
+      solver.figures(p.cards.data(), notation::index(p.strain), notation::index(p.mover));
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  return figuresJson(f, ms);
+  return notation::figuresJson({f.ns, f.ew, f.best, f.cardValue, f.nodes}, ms);
 }
 
 }  // namespace
@@ -75,6 +67,7 @@ int runFiguresCommand(int argc, char** argv) {
     engine::Solver solver;
     for (;;) {
       std::string line;
+      std::size_t length;
       size_t number;
       {
         std::unique_lock<std::mutex> lock(work.mutex);
@@ -82,9 +75,10 @@ int runFiguresCommand(int argc, char** argv) {
         if (work.taken == work.read) return;  // end of input, nothing left
         number = work.taken++;
         line = work.lines[number - work.first];
+        length = work.lengths[number - work.first];
       }
       bool failed = false;
-      std::string text = answer(solver, line, &failed);
+      std::string text = answer(solver, line, length, &failed);
       std::lock_guard<std::mutex> lock(work.mutex);
       work.answers[number - work.first] = std::move(text);
       work.done[number - work.first] = true;
@@ -105,6 +99,7 @@ int runFiguresCommand(int argc, char** argv) {
         if (work.done.empty()) return;
         text = std::move(work.answers.front());
         work.lines.pop_front();
+        work.lengths.pop_front();
         work.answers.pop_front();
         work.done.pop_front();
         work.first++;
@@ -117,9 +112,12 @@ int runFiguresCommand(int argc, char** argv) {
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; t++) pool.emplace_back(solve);
   std::thread printer(print);
-  for (std::string line; readLine(stdin, &line);) {
+  LineReader reader(stdin);
+  std::string line;
+  for (std::size_t length; reader.next(&line, &length);) {
     std::lock_guard<std::mutex> lock(work.mutex);
     work.lines.push_back(line);
+    work.lengths.push_back(length);
     work.answers.emplace_back();
     work.done.push_back(false);
     work.read++;

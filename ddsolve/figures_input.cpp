@@ -1,18 +1,21 @@
 #include "ddsolve/figures_input.h"
 
-#include "notation/request_check.h"
-
-bool readPositionLine(const char* line, std::size_t length, PositionLine* position,
-                      std::string* error) {
-  // The check reads what the CGI would: at most 63 characters of the body.
-  const int n = length > 63 ? 63 : int(length);
-  char message[160];
-  if (!checkRequest(line, n, message, sizeof message)) {
-    *error = message;
-    return false;
+bool LineReader::next(std::string* line, std::size_t* length) {
+  line->clear();
+  *length = 0;
+  // Not waiting for the character after a CR before answering its line
+  // keeps a program that talks through a pipe from waiting forever.
+  int c = std::fgetc(in_);
+  if (afterCr_ && c == '\n') c = std::fgetc(in_);
+  afterCr_ = false;
+  for (; c != EOF && c != '\n' && c != '\r'; c = std::fgetc(in_)) {
+    if (line->size() < kKept) *line += char(c);
+    ++*length;
   }
-  position->strain = line[2] - '0';
-  position->mover = line[3] - '0';
-  for (int i = 0; i < 52; i++) position->cards[i] = line[4 + i] - '0';
-  return true;
+  afterCr_ = c == '\r';
+  return c != EOF || *length > 0;
+}
+
+notation::RequestPosition readPositionLine(const std::string& line, std::size_t length) {
+  return notation::readRequest(line.data(), length, notation::RequestRules::kExact);
 }

@@ -2,6 +2,7 @@
 // files, on all cores, printed in file order as JSON lines or as PBN.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -93,7 +94,7 @@ int runTableCommand(int argc, char** argv) {
       if (writePbn)
         std::fprintf(stderr, "ddsolve table: %s: %s\n", file.c_str(), why.c_str());
       else
-        std::printf("%s\n", boardErrorJson(file, 0, "", why).c_str());
+        std::printf("%s\n", notation::boardErrorJson(file, 0, "", why).c_str());
       continue;
     }
     for (pbn::Board& board : pbn::read(text)) {
@@ -130,9 +131,15 @@ int runTableCommand(int argc, char** argv) {
       }
       if (ready) break;
     }
-    const engine::TrickTable* table = solved ? &pool.table(job.work) : nullptr;
-    const engine::Par par =
-        solved ? engine::par(*table, board.dealer, board.vulnerability) : engine::Par{};
+    notation::DealResults results;
+    if (solved) {
+      const engine::TrickTable& table = pool.table(job.work);
+      const engine::Par par =
+          engine::par(table, notation::index(board.dealer), board.vulnerability);
+      std::copy(&table.tricks[0][0], &table.tricks[0][0] + 20, &results.tricks[0][0]);
+      results.parScore = par.score;
+      results.parContracts = par.contracts;
+    }
     if (!solved) {
       failed = true;
       if (writePbn)
@@ -140,15 +147,18 @@ int runTableCommand(int argc, char** argv) {
                      board.game, board.number.c_str(), board.error.c_str());
     }
     if (writePbn) {
-      const std::string text = pbn::write(board, table, &par);
+      const std::string text = pbn::write(board, solved ? &results : nullptr);
       std::printf("%s%s", firstBoard ? "" : "\n", text.c_str());
       firstBoard = false;
     } else if (solved) {
-      std::printf("%s\n", boardJson(board.number, pbn::dealText(board.cards), board.dealer,
-                                    board.vulnerability, *table, par, pool.milliseconds(job.work))
-                              .c_str());
+      std::printf("%s\n",
+                  notation::boardJson(board.number, pbn::dealText(board.cards), board.dealer,
+                                      board.vulnerability, results, pool.milliseconds(job.work))
+                      .c_str());
     } else {
-      std::printf("%s\n", boardErrorJson(*job.file, board.game, board.number, board.error).c_str());
+      std::printf(
+          "%s\n",
+          notation::boardErrorJson(*job.file, board.game, board.number, board.error).c_str());
     }
     std::fflush(stdout);
   }

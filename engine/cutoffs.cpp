@@ -1,34 +1,44 @@
-// Cut-offs at a trick start: the tricks the side on lead can cash at once,
-// and the tricks the opponents are sure to take.
-#include <algorithm>
+// The cut-offs: bounds found from the cards alone, at a trick start (the
+// tricks the side on lead can cash at once, the tricks the opponents are
+// sure to take) and for the second hand (who is sure to win the trick). All
+// of them are listed once, in order, in kCutoffs below.
+#include "engine/cutoffs.h"
 
-#include "engine/search.h"
+#include <algorithm>
+#include <iterator>
 
 namespace engine {
 
 namespace {
 
+// With fewer tricks left the quick tricks are not counted: the search finds
+// them as cheaply, and its result rests on fewer cards, so that the entries
+// above it cover more positions (1.1-1.2% fewer nodes).
+constexpr int kFewestTricksForQuickTricks = 4;
+
 // The tricks player can cash in suit s with his cards from the top down,
 // the opponents following or, without trumps, discarding; winners receives
 // the cards that do it.
-int cashable(const Solver::Impl& p, int player, int s, Holding* winners, bool trumpsDrawn = false) {
+int cashable(const PlayState& play, int player, int s, Holding* winners, bool trumpsDrawn = false) {
+  const int trump = play.trump;
   const int partner = player ^ 2, left = player ^ 1, right = player ^ 3;
-  const Holding mine = p.hand[player][s];
-  const Holding top = aboveOthers(mine, p.inPlay[s]);
+  const Holding mine = play.hand[player][s];
+  const Holding top = aboveOthers(mine, play.inPlay[s]);
   *winners = top;
   const int topCount = countOf(top);
   if (topCount == 0) return 0;
-  const bool suitContract = p.trump != kNotrump && !trumpsDrawn;
+  const bool suitContract = trump != kNotrump && !trumpsDrawn;
   int cashed = topCount;
-  if (suitContract && s != p.trump)
+  if (suitContract && s != trump)
     for (int o : {left, right})
-      if (p.hand[o][p.trump] && countOf(p.hand[o][s]) < cashed) cashed = countOf(p.hand[o][s]);
+      if (play.hand[o][trump] && countOf(play.hand[o][s]) < cashed)
+        cashed = countOf(play.hand[o][s]);
   if (cashed < topCount) return cashed;
   // When nobody else can follow any more, the small cards win too.
   const bool safeFromRuffs =
-      !suitContract || s == p.trump || (!p.hand[left][p.trump] && !p.hand[right][p.trump]);
-  if (safeFromRuffs && countOf(p.hand[partner][s]) <= topCount &&
-      countOf(p.hand[left][s]) <= topCount && countOf(p.hand[right][s]) <= topCount)
+      !suitContract || s == trump || (!play.hand[left][trump] && !play.hand[right][trump]);
+  if (safeFromRuffs && countOf(play.hand[partner][s]) <= topCount &&
+      countOf(play.hand[left][s]) <= topCount && countOf(play.hand[right][s]) <= topCount)
     return countOf(mine);
   return cashed;
 }
@@ -55,17 +65,18 @@ void keepRichest(Cash* cash, int n, int counted, int needed, DecidingRanks* rank
   }
 }
 
-}  // namespace
-
-int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) const {
+// The tricks the side of leader can cash at once, up to needed; ranks
+// receives the cards that decide the first needed of them.
+int quickTricks(const PlayState& play, int leader, int needed, DecidingRanks* ranks) {
+  const int trump = play.trump;
   const int partner = leader ^ 2;
   // The side cashes at most its cards of the suits it heads: often too few
   // to be worth counting.
   int most = 0;
   for (int s = 0; s < 4; s++) {
     // (Without a branch; a suit out of play adds nothing.)
-    const int top = int(owners[s] >> 24 & 3);
-    most += countOf(hand[top][s]) & -int(((top ^ leader) & 1) == 0);
+    const int top = int(play.owners[s] >> 24 & 3);
+    most += countOf(play.hand[top][s]) & -int(((top ^ leader) & 1) == 0);
   }
   if (most < needed) return most;
   const bool suitContract = trump != kNotrump;
@@ -75,32 +86,33 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
   if (suitContract) {
     int others = 0;
     for (int s = 0; s < 4; s++)
-      if (s != trump) others += countOf(hand[partner][s]);
-    partnerOnlyTrumps = others == 0 && hand[partner][trump] != 0;
+      if (s != trump) others += countOf(play.hand[partner][s]);
+    partnerOnlyTrumps = others == 0 && play.hand[partner][trump] != 0;
   }
   int own[4] = {0, 0, 0, 0}, partners[4] = {0, 0, 0, 0};
   Holding ownWinners[4] = {0, 0, 0, 0}, partnerWinners[4] = {0, 0, 0, 0};
   int ownTotal = 0;
   for (int s = 0; s < 4; s++) {
-    if (hand[leader][s] && !(partnerOnlyTrumps && s != trump)) {
-      own[s] = cashable(*this, leader, s, &ownWinners[s]);
+    if (play.hand[leader][s] && !(partnerOnlyTrumps && s != trump)) {
+      own[s] = cashable(play, leader, s, &ownWinners[s]);
       ownTotal += own[s];
     }
-    if (hand[partner][s]) partners[s] = cashable(*this, partner, s, &partnerWinners[s]);
+    if (play.hand[partner][s]) partners[s] = cashable(play, partner, s, &partnerWinners[s]);
   }
-  const int tricks = countOf(hand[leader][0]) + countOf(hand[leader][1]) +
-                     countOf(hand[leader][2]) + countOf(hand[leader][3]);
+  const int tricks = countOf(play.hand[leader][0]) + countOf(play.hand[leader][1]) +
+                     countOf(play.hand[leader][2]) + countOf(play.hand[leader][3]);
   // With the top trumps the leader draws the opponents' trumps first, and
   // then cashes his winners as without trumps.
   if (suitContract && !partnerOnlyTrumps && ownTotal < needed && ownTotal < tricks) {
-    const int draws = std::max(countOf(hand[leader ^ 1][trump]), countOf(hand[leader ^ 3][trump]));
+    const int draws =
+        std::max(countOf(play.hand[leader ^ 1][trump]), countOf(play.hand[leader ^ 3][trump]));
     if (draws > 0 && countOf(ownWinners[trump]) >= draws) {
       Cash cash[4];
       int total = 0;
       for (int s = 0; s < 4; s++) {
         cash[s] = Cash{own[s], ownWinners[s], s};
-        if (s != trump && hand[leader][s])
-          cash[s].tricks = cashable(*this, leader, s, &cash[s].winners, true);
+        if (s != trump && play.hand[leader][s])
+          cash[s].tricks = cashable(play, leader, s, &cash[s].winners, true);
         total += cash[s].tricks;
       }
       if (total >= needed) {
@@ -120,13 +132,14 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
   // with a small card under his top card, and cash partner's winners.
   int best = ownTotal, bestCross = -1;
   for (int cross = 0; cross < 4; cross++) {
-    if (!hand[leader][cross] || !partners[cross]) continue;
+    if (!play.hand[leader][cross] || !partners[cross]) continue;
     // The second hand must follow or be out of trumps, or he ruffs the crossing.
-    if (suitContract && cross != trump && !hand[leader ^ 1][cross] && hand[leader ^ 1][trump])
+    if (suitContract && cross != trump && !play.hand[leader ^ 1][cross] &&
+        play.hand[leader ^ 1][trump])
       continue;
     int total = 0;
     for (int s = 0; s < 4; s++) {
-      if (own[s] && countOf(hand[partner][s]) >= own[s]) total += own[s];
+      if (own[s] && countOf(play.hand[partner][s]) >= own[s]) total += own[s];
       total += partners[s];
     }
     if (total > best) {
@@ -143,7 +156,8 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
   Cash cash[8];
   int n = 0;
   for (int s = 0; s < 4; s++) {
-    if (own[s] && countOf(hand[partner][s]) >= own[s]) cash[n++] = Cash{own[s], ownWinners[s], s};
+    if (own[s] && countOf(play.hand[partner][s]) >= own[s])
+      cash[n++] = Cash{own[s], ownWinners[s], s};
     Holding winners = partnerWinners[s];
     int tricksHere = partners[s];
     if (s == bestCross) {
@@ -162,17 +176,19 @@ int Solver::Impl::quickTricks(int leader, int needed, DecidingRanks* ranks) cons
 // of them in two hands may fall together: they count in both hands when one
 // hand has other trumps to play under the other's, else in the hand with
 // more. Only the run down to the last trump counted decides.
-int Solver::Impl::topTrumpTricks(int player, int needed, DecidingRanks* ranks) const {
-  const Holding side = hand[player][trump] | hand[player ^ 2][trump];
-  const Holding run = aboveOthers(side, inPlay[trump]);
+int topTrumpTricks(const PlayState& play, int player, int needed, DecidingRanks* ranks) {
+  const int trump = play.trump;
+  const Holding side = play.hand[player][trump] | play.hand[player ^ 2][trump];
+  const Holding run = aboveOthers(side, play.inPlay[trump]);
   if (!run) return 0;
-  const Holding mine = run & hand[player][trump], partners = run & hand[player ^ 2][trump];
+  const Holding mine = run & play.hand[player][trump],
+                partners = run & play.hand[player ^ 2][trump];
   // The top ones of both hands each take a trick when one hand has other
   // trumps to play under each of the other's: they never fall together.
   const Holding top = topCards(run, needed);
   const int ownTop = countOf(Holding(top & mine)), partnerTop = countOf(Holding(top & partners));
-  if (countOf(hand[player][trump]) - ownTop >= partnerTop ||
-      countOf(hand[player ^ 2][trump]) - partnerTop >= ownTop) {
+  if (countOf(play.hand[player][trump]) - ownTop >= partnerTop ||
+      countOf(play.hand[player ^ 2][trump]) - partnerTop >= ownTop) {
     ranks->suit[trump] |= top;
     return ownTop + partnerTop;
   }
@@ -182,28 +198,118 @@ int Solver::Impl::topTrumpTricks(int player, int needed, DecidingRanks* ranks) c
   return countOf(more);
 }
 
-int Solver::Impl::opponentsSureTricks(int leader, int needed, DecidingRanks* ranks) const {
+// A trick led in suit by leader and won by the opponents' hand winner with
+// its top card of the suit (-1: won by a ruff): do they take extra tricks
+// more after it, from their top trumps or the winner's lead? ranks (the
+// trick's card already in) receives the cards that do it.
+bool opponentsTakeMore(const PlayState& play, int leader, int suit, int winner, int extra,
+                       DecidingRanks* ranks) {
+  const int trump = play.trump;
+  if (winner < 0) return false;
+  const int third = leader ^ 2;
+  DecidingRanks r = *ranks;
+  int got = 0;
+  // Their top trumps each take a trick some time, counted in the hand that
+  // holds more of them (this trick is won in another suit, and the hand has
+  // other cards to play to it).
+  if (trump != kNotrump && suit != trump && play.inPlay[trump]) {
+    const Holding left = play.hand[leader ^ 1][trump], right = play.hand[leader ^ 3][trump];
+    const Holding run = aboveOthers(Holding(left | right), play.inPlay[trump]);
+    if (run) {
+      const Holding more = countOf(Holding(run & left)) >= countOf(Holding(run & right))
+                               ? Holding(run & left)
+                               : Holding(run & right);
+      const Holding counted = topCards(more, extra);
+      got = countOf(counted);
+      r.suit[trump] |= Holding(run & ~((1u << __builtin_ctz(counted)) - 1));
+      if (got >= extra) {
+        *ranks = r;
+        return true;
+      }
+    }
+  }
+  // Or the winner leads top cards next: of other suits, and his others of
+  // this suit, or a small card to partner's top card (of this suit too, the
+  // card next below the winner's). Without trumps in play he keeps the lead
+  // while he cashes; with trumps only one more is counted, where neither the
+  // leader nor third hand (who plays a card of this suit now) can be out and
+  // ruff.
+  const int need = extra - got;
+  const bool noTrumps = trump == kNotrump || !play.inPlay[trump];
+  if (!noTrumps && need > 1) return false;
+  const bool leaderTrumps = trump != kNotrump && play.hand[leader][trump];
+  const bool thirdTrumps = trump != kNotrump && play.hand[third][trump];
+  const int mate = winner ^ 2;
+  int cashed = 0;
+  // Player's top cards of suit s but the first `played` of them, as many as
+  // still needed.
+  auto cashTops = [&](int player, int s, int played) {
+    const Holding above = aboveOthers(play.hand[player][s], play.inPlay[s]);
+    const int tops = countOf(above) - played;
+    if (tops <= 0) return;
+    const int used = std::min(tops, need - cashed);
+    r.suit[s] |= topCards(above, used + played);
+    cashed += used;
+  };
+  for (int s = 0; s < 4 && cashed < need; s++) {
+    if (!play.hand[winner][s] || (got > 0 && s == trump)) continue;
+    const int now = s == suit ? 1 : 0;
+    if (s != trump) {
+      if (leaderTrumps && !play.hand[leader][s]) continue;
+      if (thirdTrumps && countOf(play.hand[third][s]) <= now) continue;
+    }
+    cashTops(winner, s, now);
+  }
+  if (cashed < need) {
+    for (int s = 0; s < 4; s++) {
+      if (!play.hand[winner][s] || (got > 0 && s == trump)) continue;
+      // In the suit led, partner's card next below the winner's, which he
+      // keeps while he plays another to this trick.
+      const int now = s == suit ? 1 : 0;
+      if (countOf(play.hand[winner][s]) <= now || countOf(play.hand[mate][s]) <= now) continue;
+      const int entry =
+          highestRank(Holding(play.inPlay[s] & ~(now << highestRank(play.hand[winner][s]))));
+      if (!(play.hand[mate][s] >> entry & 1)) continue;
+      if (s != trump && ((leaderTrumps && !play.hand[leader][s]) ||
+                         (thirdTrumps && countOf(play.hand[third][s]) <= now)))
+        continue;
+      r.suit[s] |= Holding(1u << entry);
+      cashed++;
+      // Without trumps partner goes on with his top cards.
+      for (int z = 0; z < 4 && cashed < need && noTrumps; z++) cashTops(mate, z, z == s ? 1 : 0);
+      break;
+    }
+  }
+  if (cashed < need) return false;
+  *ranks = r;
+  return true;
+}
+
+// The tricks the opponents of leader are sure to take, up to needed; ranks
+// receives the cards that decide the first needed of them.
+int opponentsSureTricks(const PlayState& play, int leader, int needed, DecidingRanks* ranks) {
+  const int trump = play.trump;
   const int partner = leader ^ 2;
   const bool suitContract = trump != kNotrump;
-  const bool trumpsInPlay = suitContract && inPlay[trump];
+  const bool trumpsInPlay = suitContract && play.inPlay[trump];
   if (trumpsInPlay) {
-    const int sure = topTrumpTricks(leader ^ 1, needed, ranks);
+    const int sure = topTrumpTricks(play, leader ^ 1, needed, ranks);
     if (sure) return sure;
   }
   // A side that takes every trick leads every trick, one card of its two a
   // trick, and never a suit where an opponent holds the top card (he keeps
   // it until it wins, and without trumps the side cannot ruff it). Holding
   // more cards of such suits than tricks are left, it must lead one.
-  if (needed == 1 && (!suitContract || !(hand[leader][trump] | hand[partner][trump]))) {
+  if (needed == 1 && (!suitContract || !(play.hand[leader][trump] | play.hand[partner][trump]))) {
     int cards = 0;
     Holding tops[4] = {0, 0, 0, 0};
     for (int s = 0; s < 4; s++) {
-      const Holding side = hand[leader][s] | hand[partner][s];
-      if (!side || side >> highestRank(inPlay[s]) & 1) continue;
+      const Holding side = play.hand[leader][s] | play.hand[partner][s];
+      if (!side || side >> highestRank(play.inPlay[s]) & 1) continue;
       cards += countOf(side);
-      tops[s] = Holding(1u << highestRank(inPlay[s]));
+      tops[s] = Holding(1u << highestRank(play.inPlay[s]));
     }
-    if (cards > tricksLeft()) {
+    if (cards > play.tricksLeft()) {
       for (int s = 0; s < 4; s++) ranks->suit[s] |= tops[s];
       return 1;
     }
@@ -211,10 +317,10 @@ int Solver::Impl::opponentsSureTricks(int leader, int needed, DecidingRanks* ran
   // Whatever the leader leads, an opponent wins it with the suit's top card
   // and partner cannot ruff.
   for (int s = 0; s < 4; s++) {
-    if (!hand[leader][s]) continue;
-    const int top = highestRank(inPlay[s]);
-    if ((hand[leader][s] | hand[partner][s]) >> top & 1) return 0;
-    if (suitContract && s != trump && !hand[partner][s] && hand[partner][trump]) return 0;
+    if (!play.hand[leader][s]) continue;
+    const int top = highestRank(play.inPlay[s]);
+    if ((play.hand[leader][s] | play.hand[partner][s]) >> top & 1) return 0;
+    if (suitContract && s != trump && !play.hand[partner][s] && play.hand[partner][trump]) return 0;
   }
   // Without trumps in play, when they need more, the winner's leads may
   // take them, as after a card led (which card the leader leads of the
@@ -223,17 +329,179 @@ int Solver::Impl::opponentsSureTricks(int leader, int needed, DecidingRanks* ran
   DecidingRanks used;
   used.clear();
   for (int s = 0; s < 4; s++) {
-    if (!hand[leader][s]) continue;
-    const int top = highestRank(inPlay[s]);
+    if (!play.hand[leader][s]) continue;
+    const int top = highestRank(play.inPlay[s]);
     DecidingRanks r;
     r.clear();
     r.suit[s] = Holding(1u << top);
-    const int winner = hand[leader ^ 1][s] >> top & 1 ? leader ^ 1 : leader ^ 3;
-    if (needed > 1 && !opponentsTakeMore(leader, s, winner, needed - 1, &r)) return 1;
+    const int winner = play.hand[leader ^ 1][s] >> top & 1 ? leader ^ 1 : leader ^ 3;
+    if (needed > 1 && !opponentsTakeMore(play, leader, s, winner, needed - 1, &r)) return 1;
     used.add(r);
   }
   ranks->add(used);
   return needed;
+}
+
+// Second hand to play: is the leader's side sure to win the trick? ranks
+// receives the card that does it.
+bool sideWinsTheTrick(const PlayState& play, DecidingRanks* ranks) {
+  const int trump = play.trump;
+  const PlayState::Trick& t = play.trick();
+  const int suit = t.card[0].suit;
+  const int second = (t.leader + 1) & 3, third = t.leader ^ 2, fourth = (t.leader + 3) & 3;
+  // Neither opponent can ruff (a void without trumps only discards)...
+  if (trump != kNotrump && suit != trump &&
+      ((!play.hand[second][suit] && play.hand[second][trump]) ||
+       (!play.hand[fourth][suit] && play.hand[fourth][trump])))
+    return false;
+  // ... and the lead, or partner's highest card of the suit, beats all theirs.
+  const Holding theirs = play.hand[second][suit] | play.hand[fourth][suit];
+  const int ours = std::max(int(t.card[0].rank), highestRank(Holding(play.hand[third][suit] | 1)));
+  if (theirs && highestRank(theirs) > ours) return false;
+  ranks->clear();
+  // (Against voids no rank decides: the suit lengths are the table's key.)
+  if (theirs) ranks->suit[suit] = Holding(1u << ours);
+  return true;
+}
+
+// Second hand to play: is his side sure to win the trick? ranks receives
+// the card that does it, winner the hand that wins with its top card of the
+// suit (left as it is when the trick is won by a ruff).
+bool opponentsWinTheTrick(const PlayState& play, DecidingRanks* ranks, int* winner) {
+  const int trump = play.trump;
+  const PlayState::Trick& t = play.trick();
+  const int suit = t.card[0].suit;
+  const int second = (t.leader + 1) & 3, third = t.leader ^ 2, fourth = (t.leader + 3) & 3;
+  const Holding follows = play.hand[second][suit] | play.hand[fourth][suit];
+  const bool thirdFollows = play.hand[third][suit] != 0;
+  const bool thirdRuffs =
+      trump != kNotrump && ((suit != trump) & !thirdFollows & (play.hand[third][trump] != 0));
+  // Their highest card of the suit beats the lead and all third hand holds.
+  // (Tested without branches; with no card, a holding's highest rank reads
+  // as the two's, which beats nothing here.)
+  const int top = highestRank(Holding(follows | 1));
+  if (!thirdRuffs & (top > t.card[0].rank) &
+      (top > highestRank(Holding(play.hand[third][suit] | 1)))) {
+    ranks->clear();
+    ranks->suit[suit] = Holding(1u << top);
+    *winner = play.hand[second][suit] >> top & 1 ? second : fourth;
+    return true;
+  }
+  // Or one of them ruffs while third hand has to follow.
+  if (trump != kNotrump && suit != trump && thirdFollows) {
+    for (int o : {second, fourth})
+      if (!play.hand[o][suit] && play.hand[o][trump]) {
+        ranks->clear();
+        return true;
+      }
+  }
+  return false;
+}
+
+// The cut-offs, each a bound or nothing: a side sure of the tricks it needs
+// decides the question its way.
+
+int sideTopTrumps(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  if (play.trump == kNotrump) return kNoBound;
+  DecidingRanks r;
+  r.clear();
+  if (topTrumpTricks(play, q.leader, q.needed, &r) < q.needed) return kNoBound;
+  *ranks = r;
+  return q.sideWins;
+}
+
+int opponentsSure(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  DecidingRanks r;
+  r.clear();
+  if (opponentsSureTricks(play, q.leader, q.opponentsNeed, &r) < q.opponentsNeed) return kNoBound;
+  *ranks = r;
+  return q.opponentsWin;
+}
+
+int sideQuickTricks(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  if (q.left < kFewestTricksForQuickTricks) return kNoBound;
+  DecidingRanks r;
+  r.clear();
+  if (quickTricks(play, q.leader, q.needed, &r) < q.needed) return kNoBound;
+  *ranks = r;
+  return q.sideWins;
+}
+
+// The side on lead succeeds at once when it needs only this trick and is
+// sure of it.
+int sideWinsThisTrick(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  if (q.needed != 1 || !sideWinsTheTrick(play, ranks)) return kNoBound;
+  return q.sideWins;
+}
+
+// It fails at once when the second or the fourth hand is sure to win this
+// trick and, as its opponents need more, sure of the tricks after it.
+int opponentsWinThisTrick(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  DecidingRanks sure;
+  int winner = -1;
+  if (!opponentsWinTheTrick(play, &sure, &winner)) return kNoBound;
+  const PlayState::Trick& t = play.trick();
+  if (q.opponentsNeed > 1 &&
+      !opponentsTakeMore(play, t.leader, t.card[0].suit, winner, q.opponentsNeed - 1, &sure))
+    return kNoBound;
+  *ranks = sure;
+  return q.opponentsWin;
+}
+
+struct Cutoff {
+  CutoffStage stage;
+  const char* name;
+  int (*decide)(const PlayState&, const Question&, DecidingRanks*);
+};
+
+// Every cut-off, in the order the search asks them. The cheap ones come
+// before the table: they decide by fewer cards than most entries (the
+// entries above them then cover more positions), and they spare the probe.
+constexpr Cutoff kCutoffs[] = {
+    // The side on lead's top trumps: each takes a trick some time.
+    {CutoffStage::kBeforeTable, "top trumps", sideTopTrumps},
+    {CutoffStage::kBeforeTable, "opponents' sure tricks", opponentsSure},
+    // Can the side on lead cash enough at once?
+    {CutoffStage::kAfterTable, "quick tricks", sideQuickTricks},
+    {CutoffStage::kSecondHand, "side wins the trick", sideWinsThisTrick},
+    {CutoffStage::kSecondHand, "opponents win the trick", opponentsWinThisTrick},
+};
+
+// The cut-offs of kStage from kIndex on, in the list's order: unrolled at
+// compile time, so that each is a direct call that can be inlined.
+template <CutoffStage kStage, std::size_t kIndex>
+inline int firstDeciding(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  if constexpr (kIndex == std::size(kCutoffs)) {
+    return kNoBound;
+  } else {
+    constexpr Cutoff cutoff = kCutoffs[kIndex];
+    if constexpr (cutoff.stage == kStage) {
+      if (const int bound = cutoff.decide(play, q, ranks); bound != kNoBound) return bound;
+    }
+    return firstDeciding<kStage, kIndex + 1>(play, q, ranks);
+  }
+}
+
+}  // namespace
+
+template <CutoffStage kStage>
+int cutOff(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  return firstDeciding<kStage, 0>(play, q, ranks);
+}
+
+template int cutOff<CutoffStage::kBeforeTable>(const PlayState&, const Question&, DecidingRanks*);
+template int cutOff<CutoffStage::kAfterTable>(const PlayState&, const Question&, DecidingRanks*);
+template int cutOff<CutoffStage::kSecondHand>(const PlayState&, const Question&, DecidingRanks*);
+
+CutoffDecision decidingCutoff(CutoffStage stage, const PlayState& play, const Question& q) {
+  for (const Cutoff& cutoff : kCutoffs) {
+    DecidingRanks ranks;
+    ranks.clear();
+    if (cutoff.stage != stage) continue;
+    if (const int bound = cutoff.decide(play, q, &ranks); bound != kNoBound)
+      return CutoffDecision{cutoff.name, bound};
+  }
+  return CutoffDecision{nullptr, 0};
 }
 
 }  // namespace engine

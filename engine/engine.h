@@ -47,6 +47,8 @@ struct TableColumn {
   bool stopped = false;
 };
 
+class Searcher;  // the search's state (engine/search.h)
+
 class Solver {
  public:
   // tableBytes bounds the transposition table; it is allocated once here and
@@ -77,10 +79,8 @@ class Solver {
   // Search nodes since the solver was made: every call adds its own.
   std::uint64_t nodes() const;
 
-  struct Impl;
-
  private:
-  Impl* impl_;
+  Searcher* searcher_;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/estimates.h"
+#include "engine/move_order.h"
 #include "engine/search.h"
 
 namespace engine {
@@ -13,18 +14,18 @@ int cardIndexOf(int suit, int rank) { return suit * 13 + 12 - rank; }
 
 }  // namespace
 
-Solver::Solver(std::size_t tableBytes) : impl_(new Impl(tableBytes)) {}
-Solver::~Solver() { delete impl_; }
+Solver::Solver(std::size_t tableBytes) : searcher_(new Searcher(tableBytes)) {}
+Solver::~Solver() { delete searcher_; }
 
-void Solver::setStopFlag(const std::atomic<bool>* stop) { impl_->stopFlag = stop; }
+void Solver::setStopFlag(const std::atomic<bool>* stop) { searcher_->stopFlag = stop; }
 
-std::uint64_t Solver::nodes() const { return impl_->nodes; }
+std::uint64_t Solver::nodes() const { return searcher_->nodes; }
 
 namespace {
 
 // North-South's exact tricks at the current node, asking "at least t?" from
 // a first guess and stepping one trick at a time until the bounds meet.
-int exactTricks(Solver::Impl& s, int place, int lower, int upper, int guess) {
+int exactTricks(Searcher& s, int place, int lower, int upper, int guess) {
   DecidingRanks ranks;
   while (lower < upper && !s.stopped) {
     const int target = std::clamp(guess, lower + 1, upper);
@@ -41,12 +42,12 @@ int exactTricks(Solver::Impl& s, int place, int lower, int upper, int guess) {
 }
 
 // The cards of the mover that touch card (suit, rank): the run it heads.
-Holding runOf(const Solver::Impl& s, int player, int suit, int rank) {
-  const Holding live = s.tricks[s.trickIndex].startInPlay[suit];
+Holding runOf(const PlayState& play, int player, int suit, int rank) {
+  const Holding live = play.trick().startInPlay[suit];
   Holding run = Holding(1u << rank);
   for (int r = rank - 1; r >= 0; r--) {
     if (!(live >> r & 1)) continue;
-    if (!(s.hand[player][suit] >> r & 1)) break;
+    if (!(play.hand[player][suit] >> r & 1)) break;
     run |= Holding(1u << r);
   }
   return run;
@@ -70,23 +71,21 @@ int tricksInPlay(const int cards[52], int mover) {
 }  // namespace
 
 int Solver::tricks(const int cards[52], int strain, int mover) {
-  Impl& s = *impl_;
+  Searcher& s = *searcher_;
   s.keepTableFor(cards);
-  int place = 0;
-  s.setPosition(cards, strain, mover, &place);
+  const int place = s.setPosition(cards, strain, mover);
   const int total = tricksInPlay(cards, mover);
   const int ns = exactTricks(s, place, 0, total, (total + 1) / 2);
   return isNorthSouth(mover) ? ns : total - ns;
 }
 
 Figures Solver::figures(const int cards[52], int strain, int mover) {
-  Impl& s = *impl_;
+  Searcher& s = *searcher_;
   Figures f;
   f.cardValue.fill(-1);
   const std::uint64_t nodesBefore = s.nodes;
   s.keepTableFor(cards);
-  int place = 0;
-  s.setPosition(cards, strain, mover, &place);
+  const int place = s.setPosition(cards, strain, mover);
   const int total = tricksInPlay(cards, mover);
   const bool moverNS = isNorthSouth(mover);
 
@@ -97,7 +96,7 @@ Figures Solver::figures(const int cards[52], int strain, int mover) {
   f.ew = total - ns;
 
   Move list[13];
-  const int count = s.orderedMovesAt(place, list);
+  const int count = orderedMoves(s.play, s.leadHistory, place, list);
   for (int i = 0; i < count && !s.stopped; i++) {
     const Move m = list[i];
     // The mover's side takes value tricks with this card; find it from the
@@ -110,7 +109,7 @@ Figures Solver::figures(const int cards[52], int strain, int mover) {
       if (reached == moverNS) break;  // the mover's side keeps at least value
       value--;
     }
-    const Holding run = runOf(s, mover, m.suit, m.rank);
+    const Holding run = runOf(s.play, mover, m.suit, m.rank);
     for (int r = 0; r < 13; r++)
       if (run >> r & 1) f.cardValue[cardIndexOf(m.suit, r)] = value;
     if (value == best && f.best < 0) f.best = cardIndexOf(m.suit, m.rank);
@@ -121,7 +120,7 @@ Figures Solver::figures(const int cards[52], int strain, int mover) {
 }
 
 TableColumn Solver::tableColumn(const int cards[52], int strain) {
-  Impl& s = *impl_;
+  Searcher& s = *searcher_;
   TableColumn column;
   const std::uint64_t nodesBefore = s.nodes;
   s.stopped = false;  // a stop belongs to the call it ended
@@ -142,8 +141,7 @@ TableColumn Solver::tableColumn(const int cards[52], int strain) {
   int nsTricks[4] = {7, 7, 7, 7};
   for (int step = 0; step < 4 && !s.stopped; step++) {
     const int declarer = order[step];
-    int place = 0;
-    s.setPosition(cards, strain, (declarer + 1) & 3, &place);
+    s.setPosition(cards, strain, (declarer + 1) & 3);
     // Partner's result is taken as it stands; from the estimate or the
     // opponents' complement the first question asks one trick more (0.7%
     // fewer nodes over random deals than asking for the trick count itself).

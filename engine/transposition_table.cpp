@@ -8,6 +8,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __BMI2__
+#include <immintrin.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -190,10 +193,16 @@ void TranspositionTable::clear() {
 }
 
 std::uint64_t TranspositionTable::idOf(const TableKey& key) const {
-  std::uint64_t id = 0;
-  for (int h = 0; h < 4; h++) id |= (key.lengths >> (16 * h) & 0xFFF) << (12 * h);
   const std::uint64_t l = key.lengths;
-  const std::uint64_t cards = (l & 15) + (l >> 4 & 15) + (l >> 8 & 15) + (l >> 12 & 15);
+  // Each hand's first three nibbles, packed.
+#ifdef __BMI2__
+  const std::uint64_t id = _pext_u64(l, 0x0FFF0FFF0FFF0FFFull);
+#else
+  std::uint64_t id = 0;
+  for (int h = 0; h < 4; h++) id |= (l >> (16 * h) & 0xFFF) << (12 * h);
+#endif
+  // North's four nibbles added up in the top one (at most 13: no carries).
+  const std::uint64_t cards = ((l & 0xFFFF) * 0x1111) >> 12 & 15;
   return id | cards << 48 | std::uint64_t(tagBase_ + leaderTrumpOf(key)) << kTagShift;
 }
 

@@ -1,11 +1,13 @@
 // libFuzzer target over ddsolve figures' input: every line either reads as a
 // position or gets the request check's message; positions small enough to
 // solve at once are solved by the engine, whose answer must hang together.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ddsolve/figures_input.h"
 #include "engine/engine.h"
@@ -25,39 +27,47 @@ engine::Solver& solver() {
   return s;
 }
 
-void oneLine(const char* line, std::size_t length) {
-  PositionLine p;
-  std::string error;
-  if (!readPositionLine(line, length, &p, &error)) {
-    check(error.compare(0, 15, "request error: ") == 0);
+void oneLine(const std::string& line, std::size_t length) {
+  check(line.size() == std::min(length, LineReader::kKept));
+  check(line.find_first_of("\r\n") == std::string::npos);
+  const notation::RequestPosition position = readPositionLine(line, length);
+  if (!position.error.empty()) {
+    check(position.error.compare(0, 15, "request error: ") == 0);
+    check(position.error.find('\n') == std::string::npos);
     return;
   }
-  check(p.strain >= 0 && p.strain <= 4 && p.mover >= 0 && p.mover <= 3);
+  check(length == 56);
+  const int* cards = position.cards.data();
+  const int strain = notation::index(position.strain);
+  const int mover = notation::index(position.mover);
+  check(strain >= 0 && strain <= 4 && mover >= 0 && mover <= 3);
   int held = 0;
-  for (int v : p.cards) held += v == p.mover + 1;
+  for (int i = 0; i < 52; i++) held += cards[i] == mover + 1;
   if (held > 4) return;  // a full search takes too long for a fuzzer's pace
-  const engine::Figures f = solver().figures(p.cards, p.strain, p.mover);
+  const engine::Figures f = solver().figures(cards, strain, mover);
   check(!f.stopped);
   check(f.ns + f.ew == held);
-  const int moverTricks = p.mover % 2 == 0 ? f.ns : f.ew;
-  check(f.best >= 0 && f.best < 52 && p.cards[f.best] == p.mover + 1);
+  const int moverTricks = mover % 2 == 0 ? f.ns : f.ew;
+  check(f.best >= 0 && f.best < 52 && cards[f.best] == mover + 1);
   check(f.cardValue[f.best] == moverTricks);
   for (int i = 0; i < 52; i++) {
     check(f.cardValue[i] <= moverTricks);
-    if (f.cardValue[i] >= 0) check(p.cards[i] == p.mover + 1);
+    if (f.cardValue[i] >= 0) check(cards[i] == mover + 1);
   }
-  check(solver().tricks(p.cards, p.strain, p.mover) == moverTricks);
+  check(solver().tricks(cards, strain, mover) == moverTricks);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const char* text = reinterpret_cast<const char*>(data);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= size; i++)
-    if (i == size || text[i] == '\n') {
-      if (i > start || i < size) oneLine(text + start, i - start);
-      start = i + 1;
-    }
+  // Through the same line reader as standard input, so that its line ends are fuzzed too.
+  std::vector<char> text(data, data + size);
+  text.push_back('\0');  // fmemopen wants at least one byte
+  std::FILE* in = fmemopen(text.data(), size, "r");
+  if (!in) std::abort();
+  LineReader reader(in);
+  std::string line;
+  for (std::size_t length; reader.next(&line, &length);) oneLine(line, length);
+  std::fclose(in);
   return 0;
 }

@@ -1,6 +1,7 @@
 // libFuzzer target over the PBN reader and writer: whatever the input, reading
 // never fails hard, writing the games back and reading them again gives the
-// same games, and the results written into a board read back as written.
+// same games, the results written into a board read back as written, and
+// the play section reader never fails hard.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -8,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/par.h"
 #include "notation/pbn.h"
+#include "notation/pbn_play.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<pbn::Board> boards = pbn::read(text);
 
   std::string plain, solved;
-  std::vector<engine::TrickTable> tables(boards.size());
+  std::vector<notation::DealResults> tables(boards.size());
   for (size_t i = 0; i < boards.size(); ++i) {
     const pbn::Board& board = boards[i];
     if (board.error.empty()) {
@@ -70,10 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int strain = 0; strain < 5; ++strain)
           tables[i].tricks[declarer][strain] = (int(i) + declarer * 5 + strain) % 14;
     }
+    // The play section's reader: whatever the section, a record of at most
+    // 13 tricks of cards or none, or an error.
+    notation::PlayRecord record;
+    std::string playError;
+    if (notation::readPlayRecord(board, record, playError) && playError.empty()) {
+      check(record.tricks.size() <= 13 && record.contract.level >= 1 && record.contract.level <= 7,
+            __LINE__);
+      for (const auto& trick : record.tricks)
+        for (int card : trick) check(card >= -1 && card < 52, __LINE__);
+    }
     const std::string separator = i ? "\n" : "";
-    plain += separator + pbn::write(board, nullptr, nullptr);
-    const engine::Par par = engine::par(tables[i], board.dealer, board.vulnerability);
-    solved += separator + pbn::write(board, board.error.empty() ? &tables[i] : nullptr, &par);
+    tables[i].parScore = int(i) * 10 - 50;
+    plain += separator + pbn::write(board, nullptr);
+    solved += separator + pbn::write(board, board.error.empty() ? &tables[i] : nullptr);
   }
 
   const std::vector<pbn::Board> again = pbn::read(plain);
@@ -102,10 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const pbn::Tag* tricks = back.find("DoubleDummyTricks");
     check(tricks && tricks->value.size() == 20, __LINE__);
     const pbn::Tag* score = back.find("OptimumScore");
-    check(score && score->value ==
-                       "NS " + std::to_string(
-                                   engine::par(tables[i], board.dealer, board.vulnerability).score),
-          __LINE__);
+    check(score && score->value == "NS " + std::to_string(tables[i].parScore), __LINE__);
   }
   return 0;
 }

@@ -106,9 +106,10 @@ bool checkPosition(const int cards[52], int strain, int mover, std::string* erro
   body[3] = mover >= 0 && mover <= 9 ? char('0' + mover) : '?';
   for (int i = 0; i < 52; ++i)
     body[4 + i] = cards[i] >= 0 && cards[i] <= 9 ? char('0' + cards[i]) : '?';
-  char message[128];
-  if (checkRequest(body, 56, message, sizeof message)) return true;
-  *error = message;
+  const notation::RequestPosition read =
+      notation::readRequest(body, sizeof body, notation::RequestRules::kExact);
+  if (read.error.empty()) return true;
+  *error = read.error;
   return false;
 }
 

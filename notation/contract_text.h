@@ -24,4 +24,7 @@ bool parseContract(const std::string& text, bool allowSide, Contract& contract, 
 // "3NT-S", "4HX-NS".
 std::string contractText(const Contract& contract);
 
+// None (also Love, -), NS, EW, All (also Both), in any case.
+bool parseVulnerability(const std::string& text, Vulnerability& vulnerability);
+
 }  // namespace notation

@@ -3,14 +3,16 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace pbn {
 namespace {
 
-const char kSeats[] = "NESW";
-const char kRanks[] = "23456789TJQKA";  // rank 0..12
-const char* const kSeatNames[4] = {"North", "East", "South", "West"};
-const char* const kSuitLetters = "SHDC";
+using notation::cardAt;
+using notation::rankLetter;
+using notation::Seat;
+using notation::seatAt;
+using notation::Vulnerability;
 
 // The tags this program writes; earlier copies in a board are dropped.
 const char* const kResultTags[] = {"DoubleDummyTricks", "OptimumScore", "OptimumResultTable"};
@@ -65,20 +67,16 @@ std::string escaped(const std::string& value) {
 }
 
 int seatOf(char c) {
-  for (int seat = 0; seat < 4; ++seat)
-    if (std::toupper(static_cast<unsigned char>(c)) == kSeats[seat]) return seat;
-  return -1;
+  const std::optional<Seat> seat = notation::seatOfLetter(c);
+  return seat ? notation::index(*seat) : -1;
 }
 
-int rankOf(char c) {
-  const char upper = char(std::toupper(static_cast<unsigned char>(c)));
-  for (int rank = 0; rank < 13; ++rank)
-    if (kRanks[rank] == upper) return rank;
-  return -1;
-}
+std::string seatName(int seat) { return notation::seatName(seatAt(seat)); }
 
+// As PBN writes a card: suit letter, rank letter, "SA".
 std::string cardText(int index) {
-  return std::string{kSuitLetters[index / 13], kRanks[12 - index % 13]};
+  return std::string(notation::strainName(notation::strainAt(notation::suitOfCard(index)))) +
+         rankLetter(notation::rankOfCard(index));
 }
 
 std::string lower(std::string text) {
@@ -89,13 +87,16 @@ std::string lower(std::string text) {
 // "N:hand hand hand hand", hands clockwise from the first seat, each
 // "spades.hearts.diamonds.clubs"; one hand may be "-" when the other three
 // give 39 cards, and it then holds the rest.
-bool parseDeal(const std::string& text, std::array<int, 52>& cards, std::string& error) {
+// Sets board.cards, or board.error when the text is not a deal.
+void readDeal(const std::string& text, Board& board) {
+  std::array<int, 52>& cards = board.cards;
+  std::string& error = board.error;
   cards.fill(0);
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   const int first = i < text.size() ? seatOf(text[i]) : -1;
   if (first < 0 || i + 1 >= text.size() || text[i + 1] != ':')
-    return error = "the Deal does not start with a seat and ':' (\"" + text + "\")", false;
+    return void(error = "the Deal does not start with a seat and ':' (\"" + text + "\")");
   std::vector<std::string> hands;
   std::string hand;
   for (i += 2; i <= text.size(); ++i) {
@@ -107,34 +108,30 @@ bool parseDeal(const std::string& text, std::array<int, 52>& cards, std::string&
     }
   }
   if (hands.size() != 4)
-    return error = "the Deal has " + std::to_string(hands.size()) + " hands", false;
+    return void(error = "the Deal has " + std::to_string(hands.size()) + " hands");
   int unknown = -1;
   for (int h = 0; h < 4; ++h) {
     const int seat = (first + h) % 4;
     if (hands[h] == "-") {
-      if (unknown >= 0) return error = "the Deal leaves more than one hand unknown", false;
+      if (unknown >= 0) return void(error = "the Deal leaves more than one hand unknown");
       unknown = seat;
       continue;
     }
     int suit = 0;
     for (char c : hands[h]) {
       if (c == '.') {
-        if (++suit > 3)
-          return error = std::string(kSeatNames[seat]) + " has more than four suits", false;
+        if (++suit > 3) return void(error = seatName(seat) + " has more than four suits");
         continue;
       }
-      const int rank = rankOf(c);
-      if (rank < 0)
-        return error = std::string(kSeatNames[seat]) + "'s hand has '" + c + "', not a rank", false;
-      const int index = suit * 13 + 12 - rank;
-      if (cards[index] != 0)
-        return error = "the card " + cardText(index) + " is dealt twice", false;
+      const int rank = notation::rankOfLetter(c);
+      if (rank < 0) return void(error = seatName(seat) + "'s hand has '" + c + "', not a rank");
+      const int index = cardAt(suit, rank);
+      if (cards[index] != 0) return void(error = "the card " + cardText(index) + " is dealt twice");
       cards[index] = seat + 1;
     }
     if (suit != 3)
-      return error = std::string(kSeatNames[seat]) + "'s hand has " + std::to_string(suit + 1) +
-                     " suits, not four",
-             false;
+      return void(error = seatName(seat) + "'s hand has " + std::to_string(suit + 1) +
+                          " suits, not four");
   }
   int count[4] = {0, 0, 0, 0}, total = 0;
   for (int value : cards)
@@ -147,21 +144,19 @@ bool parseDeal(const std::string& text, std::array<int, 52>& cards, std::string&
   }
   for (int seat = 0; seat < 4; ++seat) {
     if (count[seat] == 13) continue;
-    error = "the deal has " + std::to_string(total) + " cards (" + kSeatNames[seat] + " holds " +
+    error = "the deal has " + std::to_string(total) + " cards (" + seatName(seat) + " holds " +
             std::to_string(count[seat]) + ")";
-    return false;
+    return;
   }
-  return true;
 }
 
-bool parseVulnerability(const std::string& value, engine::Vulnerability& vulnerability) {
+std::optional<Vulnerability> vulnerabilityOf(const std::string& value) {
   const std::string v = lower(value);
-  if (v == "none" || v == "love" || v == "-")
-    return vulnerability = engine::Vulnerability::kNone, true;
-  if (v == "ns") return vulnerability = engine::Vulnerability::kNorthSouth, true;
-  if (v == "ew") return vulnerability = engine::Vulnerability::kEastWest, true;
-  if (v == "all" || v == "both") return vulnerability = engine::Vulnerability::kAll, true;
-  return false;
+  if (v == "none" || v == "love" || v == "-") return Vulnerability::kNone;
+  if (v == "ns") return Vulnerability::kNorthSouth;
+  if (v == "ew") return Vulnerability::kEastWest;
+  if (v == "all" || v == "both") return Vulnerability::kAll;
+  return std::nullopt;
 }
 
 // Fills in what the Board, Dealer, Vulnerable and Deal tags say. previous
@@ -196,22 +191,27 @@ void interpret(Board& board, std::map<std::string, std::string>& previous) {
   if (!board.error.empty()) return;
   std::string text;
   if (value("Dealer", text)) {
-    board.dealer = text.size() == 1 ? seatOf(text[0]) : -1;
-    if (board.dealer < 0) {
-      board.dealer = 0;
+    const std::optional<Seat> dealer =
+        text.size() == 1 ? notation::seatOfLetter(text[0]) : std::nullopt;
+    if (!dealer) {
       board.error = "bad Dealer \"" + text + "\" (N, E, S or W)";
       return;
     }
+    board.dealer = *dealer;
   }
-  if (value("Vulnerable", text) && !parseVulnerability(text, board.vulnerability)) {
-    board.error = "bad Vulnerable \"" + text + "\" (None, NS, EW or All)";
-    return;
+  if (value("Vulnerable", text)) {
+    const std::optional<Vulnerability> vulnerability = vulnerabilityOf(text);
+    if (!vulnerability) {
+      board.error = "bad Vulnerable \"" + text + "\" (None, NS, EW or All)";
+      return;
+    }
+    board.vulnerability = *vulnerability;
   }
   if (!value("Deal", text)) {
     board.error = "no Deal tag";
     return;
   }
-  parseDeal(text, board.cards, board.error);
+  readDeal(text, board);
 }
 
 }  // namespace
@@ -222,8 +222,6 @@ const Tag* Board::find(const std::string& name) const {
   return nullptr;
 }
 
-char seatLetter(int seat) { return kSeats[seat]; }
-
 std::string dealText(const std::array<int, 52>& cards) {
   std::string text = "N:";
   for (int seat = 0; seat < 4; ++seat) {
@@ -231,7 +229,7 @@ std::string dealText(const std::array<int, 52>& cards) {
     for (int suit = 0; suit < 4; ++suit) {
       if (suit > 0) text += '.';
       for (int rank = 12; rank >= 0; --rank)
-        if (cards[suit * 13 + 12 - rank] == seat + 1) text += kRanks[rank];
+        if (cards[cardAt(suit, rank)] == seat + 1) text += rankLetter(rank);
     }
   }
   return text;
@@ -321,11 +319,11 @@ std::vector<Board> read(const std::string& text) {
   return boards;
 }
 
-std::string write(const Board& board, const engine::TrickTable* table, const engine::Par* par) {
+std::string write(const Board& board, const notation::DealResults* results) {
   std::string out = board.before;
   for (const Tag& tag : board.tags) {
     bool replaced = false;
-    for (const char* name : kResultTags) replaced = replaced || (table && tag.name == name);
+    for (const char* name : kResultTags) replaced = replaced || (results && tag.name == name);
     if (replaced) continue;
     out += (tag.text.empty() ? "[" + tag.name + " \"" + escaped(tag.value) + "\"]" : tag.text) +
            tag.after;
@@ -337,21 +335,21 @@ std::string write(const Board& board, const engine::TrickTable* table, const eng
       out.pop_back();
     if (!out.empty() && out.back() != '\n') out += '\n';
   }
-  if (table) {
+  if (results) {
     // Per declarer N, E, S, W the tricks at NT, S, H, D, C, one hex digit each.
-    static const int kOrder[5] = {engine::kNotrump, 0, 1, 2, 3};
-    static const char* const kStrains[5] = {"S", "H", "D", "C", "NT"};
+    static const int kOrder[5] = {4, 0, 1, 2, 3};
     std::string digits;
     for (int declarer = 0; declarer < 4; ++declarer)
-      for (int strain : kOrder) digits += "0123456789abcd"[table->tricks[declarer][strain]];
+      for (int strain : kOrder) digits += "0123456789abcd"[results->tricks[declarer][strain]];
     out += "[DoubleDummyTricks \"" + digits + "\"]\n";
-    if (par) out += "[OptimumScore \"NS " + std::to_string(par->score) + "\"]\n";
+    out += "[OptimumScore \"NS " + std::to_string(results->parScore) + "\"]\n";
     out += "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]\n";
     for (int declarer = 0; declarer < 4; ++declarer) {
       for (int strain : kOrder) {
         char row[16];
-        std::snprintf(row, sizeof row, "%c %2s %2d\n", kSeats[declarer], kStrains[strain],
-                      table->tricks[declarer][strain]);
+        std::snprintf(row, sizeof row, "%c %2s %2d\n", notation::seatLetter(seatAt(declarer)),
+                      notation::strainName(notation::strainAt(strain)),
+                      results->tricks[declarer][strain]);
         out += row;
       }
     }

@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/par.h"
 #include "notation/types.h"
 
 namespace pbn {
@@ -35,9 +33,9 @@ struct Board {
 
   // What the Board, Dealer, Vulnerable and Deal tags say; when error is not
   // empty it says what is wrong and the rest is not to be used.
-  std::string number;  // the Board tag, "" without one
-  int dealer = 0;      // 0..3 = N, E, S, W; North without a Dealer tag
-  engine::Vulnerability vulnerability = engine::Vulnerability::kNone;
+  std::string number;                              // the Board tag, "" without one
+  notation::Seat dealer = notation::Seat::kNorth;  // North without a Dealer tag
+  notation::Vulnerability vulnerability = notation::Vulnerability::kNone;
   std::array<int, 52> cards{};  // card index -> 1..4, the hand of N, E, S, W
   std::string error;
 
@@ -49,14 +47,10 @@ struct Board {
 std::vector<Board> read(const std::string& text);
 
 // The board as PBN, ending with a line end: every original tag and its text
-// in order, and, when table is not null, the double-dummy tricks, the
-// optimum score (when par is not null) and the optimum result table. Games
-// written one after another need a blank line between them.
-std::string write(const Board& board, const engine::TrickTable* table, const engine::Par* par);
-
-// Seat letters N, E, S, W and the vulnerability as PBN names it (None, NS, EW, All).
-char seatLetter(int seat);
-using notation::vulnerabilityName;
+// in order, and, when results is not null, the double-dummy tricks, the
+// optimum score and the optimum result table. Games written one after
+// another need a blank line between them.
+std::string write(const Board& board, const notation::DealResults* results);
 
 // The deal from North: "N:AKQ.JT9.876.5432 ..." with spades, hearts,
 // diamonds, clubs of each hand in the order North, East, South, West.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace notation {
+
 std::string jsonString(const std::string& text) {
   std::string out = "\"";
   for (const char ch : text) {
@@ -21,16 +23,12 @@ std::string jsonString(const std::string& text) {
   return out + "\"";
 }
 
-std::string cardName(int index) {
-  return std::string(1, "akqjt98765432"[index % 13]) + "shdc"[index / 13];
-}
-
-std::string figuresJson(const engine::Figures& f, double milliseconds) {
+std::string figuresJson(const CardFigures& f, double milliseconds) {
   std::string out = "{\"ns\":" + std::to_string(f.ns) + ",\"ew\":" + std::to_string(f.ew) +
                     ",\"best\":" + (f.best >= 0 ? "\"" + cardName(f.best) + "\"" : "null") +
                     ",\"cards\":{";
   bool first = true;
-  for (int i = 0; i < 52; i++) {
+  for (int i = 0; i < kCards; i++) {
     if (f.cardValue[i] < 0) continue;
     if (!first) out += ',';
     first = false;
@@ -44,3 +42,5 @@ std::string figuresJson(const engine::Figures& f, double milliseconds) {
 std::string errorJson(const std::string& message) {
   return "{\"error\":" + jsonString(message) + "}";
 }
+
+}  // namespace notation

@@ -2,48 +2,43 @@
 
 #include <cstdio>
 
-#include "notation/pbn.h"
 #include "notation/report_json.h"
 
-namespace {
+namespace notation {
 
-const char* const kSeats[4] = {"N", "E", "S", "W"};
-const char* const kStrains[5] = {"S", "H", "D", "C", "NT"};
-
-}  // namespace
-
-std::string tricksJson(const engine::TrickTable& table) {
+std::string tricksJson(const int (&tricks)[kSeats][kStrains]) {
   std::string out = "{";
-  for (int declarer = 0; declarer < 4; ++declarer) {
+  for (int declarer = 0; declarer < kSeats; ++declarer) {
     if (declarer > 0) out += ',';
-    out += std::string("\"") + kSeats[declarer] + "\":{";
-    for (int strain = 0; strain < 5; ++strain) {
+    out += std::string("\"") + seatLetter(seatAt(declarer)) + "\":{";
+    for (int strain = 0; strain < kStrains; ++strain) {
       if (strain > 0) out += ',';
-      out += std::string("\"") + kStrains[strain] +
-             "\":" + std::to_string(table.tricks[declarer][strain]);
+      out += std::string("\"") + strainName(strainAt(strain)) +
+             "\":" + std::to_string(tricks[declarer][strain]);
     }
     out += '}';
   }
   return out + "}";
 }
 
-std::string parJson(const engine::Par& par) {
-  std::string out = "{\"score\":" + std::to_string(par.score) + ",\"contracts\":[";
-  for (size_t i = 0; i < par.contracts.size(); ++i) {
+std::string parJson(int score, const std::vector<std::string>& contracts) {
+  std::string out = "{\"score\":" + std::to_string(score) + ",\"contracts\":[";
+  for (size_t i = 0; i < contracts.size(); ++i) {
     if (i > 0) out += ',';
-    out += jsonString(par.contracts[i]);
+    out += jsonString(contracts[i]);
   }
   return out + "]}";
 }
 
-std::string boardJson(const std::string& board, const std::string& deal, int dealer,
-                      engine::Vulnerability vulnerability, const engine::TrickTable& table,
-                      const engine::Par& par, double milliseconds) {
+std::string boardJson(const std::string& board, const std::string& deal, Seat dealer,
+                      Vulnerability vulnerability, const DealResults& results,
+                      double milliseconds) {
   char ms[32];
   std::snprintf(ms, sizeof ms, "%.1f", milliseconds);
   return "{\"board\":" + jsonString(board) + ",\"deal\":" + jsonString(deal) + ",\"dealer\":\"" +
-         kSeats[dealer] + "\",\"vul\":\"" + pbn::vulnerabilityName(vulnerability) +
-         "\",\"tricks\":" + tricksJson(table) + ",\"par\":" + parJson(par) + ",\"ms\":" + ms + "}";
+         seatLetter(dealer) + "\",\"vul\":\"" + vulnerabilityName(vulnerability) +
+         "\",\"tricks\":" + tricksJson(results.tricks) +
+         ",\"par\":" + parJson(results.parScore, results.parContracts) + ",\"ms\":" + ms + "}";
 }
 
 std::string boardErrorJson(const std::string& file, int game, const std::string& board,
@@ -51,3 +46,5 @@ std::string boardErrorJson(const std::string& file, int game, const std::string&
   return "{\"file\":" + jsonString(file) + ",\"game\":" + std::to_string(game) +
          ",\"board\":" + jsonString(board) + ",\"error\":" + jsonString(error) + "}";
 }
+
+}  // namespace notation

@@ -1,6 +1,11 @@
-// The game's small value types, shared by every room: seats, strains and
-// vulnerability, with the letters the product writes them in.
+// The game's small value types, shared by every room: seats, strains,
+// vulnerability and cards, with the letters and names the product writes
+// them in. This is the one place those letters are spelt out.
 #pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace notation {
 
@@ -12,6 +17,7 @@ enum class Vulnerability { kNone, kNorthSouth, kEastWest, kAll };
 
 constexpr int kSeats = 4;
 constexpr int kStrains = 5;
+constexpr int kCards = 52;
 
 constexpr int index(Seat seat) { return static_cast<int>(seat); }
 constexpr int index(Strain strain) { return static_cast<int>(strain); }
@@ -24,12 +30,39 @@ constexpr Seat partner(Seat seat) { return nextSeat(seat, 2); }
 
 // "N", "E", "S", "W".
 constexpr char seatLetter(Seat seat) { return "NESW"[index(seat)]; }
+// "North", "East", "South", "West".
+constexpr const char* seatName(Seat seat) { return &"North\0East\0\0South\0West"[6 * index(seat)]; }
+// The seat a letter names, either case; nothing for any other character.
+constexpr std::optional<Seat> seatOfLetter(char letter) {
+  for (int seat = 0; seat < kSeats; ++seat)
+    if (letter == "NESW"[seat] || letter == "nesw"[seat]) return seatAt(seat);
+  return std::nullopt;
+}
+
 // "S", "H", "D", "C", "NT".
 constexpr const char* strainName(Strain strain) {
   return index(strain) == 4 ? "NT" : &"S\0H\0D\0C"[2 * index(strain)];
 }
+
+// Cards by index: suit * 13 + 12 - rank, suits spades..clubs, ranks two..ace = 0..12.
+constexpr int suitOfCard(int card) { return card / 13; }
+constexpr int rankOfCard(int card) { return 12 - card % 13; }
+constexpr int cardAt(int suit, int rank) { return suit * 13 + 12 - rank; }
+// "2".."9", "T", "J", "Q", "K", "A" for ranks 0..12, as PBN writes them.
+constexpr char rankLetter(int rank) { return "23456789TJQKA"[rank]; }
+// The rank a letter names, either case; -1 for any other character.
+constexpr int rankOfLetter(char letter) {
+  for (int rank = 0; rank < 13; ++rank)
+    if (letter == "23456789TJQKA"[rank] || letter == "23456789tjqka"[rank]) return rank;
+  return -1;
+}
 // The suit letters of card names, lower case as the report writes them.
 constexpr char suitLetter(int suit) { return "shdc"[suit]; }
+// A card's name as the report writes it, rank then suit: "as", "th", "2c".
+inline std::string cardName(int card) {
+  return {"23456789tjqka"[rankOfCard(card)], suitLetter(suitOfCard(card))};
+}
+
 // As PBN names it: None, NS, EW, All.
 constexpr const char* vulnerabilityName(Vulnerability vulnerability) {
   switch (vulnerability) {
@@ -44,5 +77,14 @@ constexpr const char* vulnerabilityName(Vulnerability vulnerability) {
   }
   return "None";
 }
+
+// A full deal's double-dummy results, as the notation writes them.
+struct DealResults {
+  // tricks[declarer][strain]: the declarer's tricks with the lead from the left.
+  int tricks[kSeats][kStrains] = {};
+  int parScore = 0;  // North-South's view
+  // As the par contracts are named: "4H-NS", "4SX-EW", "5D-N".
+  std::vector<std::string> parContracts;
+};
 
 }  // namespace notation

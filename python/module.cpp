@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -119,9 +120,10 @@ py::dict figuresDict(const engine::Figures& figures, double milliseconds) {
   py::dict out, cards;
   out["ns"] = figures.ns;
   out["ew"] = figures.ew;
-  out["best"] = figures.best >= 0 ? py::object(py::str(cardName(figures.best))) : py::none();
+  out["best"] =
+      figures.best >= 0 ? py::object(py::str(notation::cardName(figures.best))) : py::none();
   for (int i = 0; i < 52; ++i)
-    if (figures.cardValue[i] >= 0) cards[py::str(cardName(i))] = figures.cardValue[i];
+    if (figures.cardValue[i] >= 0) cards[py::str(notation::cardName(i))] = figures.cardValue[i];
   out["cards"] = cards;
   out["nodes"] = figures.nodes;
   // As ddsolve figures writes it: tenths of a millisecond.
@@ -228,7 +230,7 @@ py::list readPbn(const py::bytes& text) {
     entry["game"] = board.game;
     entry["board"] = py::bytes(board.number);
     entry["error"] = py::bytes(board.error);
-    entry["dealer"] = board.dealer;
+    entry["dealer"] = notation::index(board.dealer);
     entry["vul"] = static_cast<int>(board.vulnerability);
     entry["deal"] = board.error.empty() ? pbn::dealText(board.cards) : std::string();
     out.append(entry);
@@ -262,16 +264,21 @@ std::vector<std::string> tableLines(
     const Board& board = work[i];
     const engine::TrickTable& table = pool.table(i);
     const auto vulnerability = static_cast<engine::Vulnerability>(board.vulnerability);
-    lines[i] =
-        boardJson(board.number, pbn::dealText(board.cards), board.dealer, vulnerability, table,
-                  engine::par(table, board.dealer, vulnerability), pool.milliseconds(i));
+    const engine::Par par = engine::par(table, board.dealer, vulnerability);
+    notation::DealResults results;
+    std::copy(&table.tricks[0][0], &table.tricks[0][0] + 20, &results.tricks[0][0]);
+    results.parScore = par.score;
+    results.parContracts = par.contracts;
+    lines[i] = notation::boardJson(board.number, pbn::dealText(board.cards),
+                                   notation::seatAt(board.dealer), vulnerability, results,
+                                   pool.milliseconds(i));
   }
   return lines;
 }
 
 std::string boardErrorLine(const py::bytes& file, int game, const py::bytes& board,
                            const py::bytes& error) {
-  return boardErrorJson(std::string(file), game, std::string(board), std::string(error));
+  return notation::boardErrorJson(std::string(file), game, std::string(board), std::string(error));
 }
 
 // Deals first .. first + count - 1 of the run seed as ddsolve deal writes
@@ -302,8 +309,7 @@ std::vector<std::string> dealTexts(const std::vector<std::string>& constraints, 
       }
       const std::uint64_t board = number + 1;
       texts.push_back("[Board \"" + std::to_string(board) + "\"]\n[Dealer \"" +
-                      notation::seatLetter(notation::boardDealer(board)) +
-                      "\"]\n[Vulnerable \"" +
+                      notation::seatLetter(notation::boardDealer(board)) + "\"]\n[Vulnerable \"" +
                       notation::vulnerabilityName(notation::boardVulnerability(board)) +
                       "\"]\n[Deal \"" + deal + "\"]\n");
     }

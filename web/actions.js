@@ -1,13 +1,14 @@
 // Actions: what a click, a key or a link does to the state. Each ends in
 // changed(), which renders the new position and asks about it.
-import { SEAT_LETTERS, SEAT_NAMES, STRAIN_LETTERS, declarerOf, leaderOf } from "./cards.js";
+import { NOTRUMP, SEAT_LETTERS, SEAT_NAMES, STRAIN_LETTERS, declarerOf, leaderOf } from "./cards.js";
 import { requestBody } from "./answer_format.js";
 import { dealProblem, emptyOwners, fillLastHand, formatPBN, fullDeal, handOf, parsePBN, randomDeal, replay } from "./deal.js";
-import { decodeState, encodeState } from "./link.js";
-import { formatBoardPBN, parseLIN, parsePBNFile, textDiagram } from "./records.js";
+import { BOARD_NAME_LIMIT, decodeBoard, decodeState, encodeBoard, encodeState } from "./link.js";
+import { formatBoardPBN, formatUnreadBoard, parseLIN, parsePBNFile, textDiagram } from "./records.js";
 import { VULNERABILITIES, boardDealer, boardVulnerability } from "./scoring.js";
-import { askFigures, askTable as askTableOf, rememberedFigures, rememberedTable, tablesAvailable } from "./answers.js";
-import { dealPosition, position, prefixBody, restore, sameState, snapshot, solve, state, undoList, view } from "./state.js";
+import { askFigures, askTable as askTableOf, rememberedFigures, rememberedTable, tableKey, tablesAvailable } from "./answers.js";
+import { BOARD_DEFAULTS, dealPosition, isPlayStep, position, prefixBody, restore, sameState, snapshot, solve, state, undoList, view } from "./state.js";
+import { renderRecords } from "./render_records.js";
 import { currentTableKey, hideDealMessage, render, renderControls, renderDDTable, renderHistory, renderStatus, showDealMessage, dealMessageShown } from "./render.js";
 
 const $ = (id) => document.getElementById(id);
@@ -23,9 +24,16 @@ export function changed({ solveNow = true } = {}) {
     state.played = state.played.slice(0, view.pos.played);
     showDealMessage(view.pos.error);
   }
-  abandonSolve();
   // The fragment holds the whole position; a lin= query has done its work.
-  history.replaceState(null, "", location.pathname + "#" + encodeState(state) + boardFragment());
+  history.replaceState(null, "", location.pathname + "#" + encodeState(state) + "&" + encodeBoard(state));
+  // Board number, dealer or vulnerability: the cards are the same, and so is their answer.
+  if (solve.body !== null && solve.body === currentBody() && (solve.status === "done" || solve.status === "solving")) {
+    render();
+    askTable();
+    if (solve.status === "done") fillCosts();
+    return;
+  }
+  abandonSolve();
   if (solveNow) {
     startSolve();
   } else {
@@ -35,13 +43,8 @@ export function changed({ solveNow = true } = {}) {
   }
 }
 
-function boardFragment() {
-  let s = `&board=${encodeURIComponent(state.board)}&dealer=${SEAT_LETTERS[state.dealer].toLowerCase()}&vul=${VULNERABILITIES[state.vul].toLowerCase()}`;
-  if (state.contract) s += "&contract=" + contractCode(state.contract);
-  return s;
-}
-
-const contractCode = (c) => c.level + STRAIN_LETTERS[c.strain] + "x".repeat(c.doubled);
+// The question about the position shown, or null when there is none to ask.
+const currentBody = () => (dealProblem(state.owners) || view.pos.over ? null : requestBody(view.pos, state.strain));
 
 // Keeps the current state for undo; a new action forgets what was undone.
 function record() {
@@ -115,6 +118,9 @@ export function cancelSolve() {
   if (solve.status !== "solving" && !view.autoplay) return;
   stopAutoplay();
   abandonSolve();
+  // The table waits for the figures; cancelled, it is not asked either.
+  tableController?.abort();
+  tableController = null;
   solve.status = "cancelled";
   render();
 }
@@ -205,22 +211,86 @@ export function redo() {
   changed();
 }
 
-export function restart() {
-  hideDealMessage();
-  if (!state.played.length && !state.claim) return;
-  record();
-  state.played = [];
-  state.claim = null;
-  changed();
+// ---- replay: stepping along the line of play ----
+
+// Opens the state's play at its end, every earlier point one step back:
+// a record or a link with play steps back card by card.
+function openLine() {
+  future.length = 0;
+  const end = snapshot();
+  for (let k = 0; k < end.played.length; k++) past.push({ ...end, played: end.played.slice(0, k), claim: null });
+  if (end.claim) past.push({ ...end, claim: null });
 }
 
+// One card (or the claim) back; the step stays in the redo list, so that
+// the line can be walked forward again.
+function stepBack() {
+  if (!state.played.length && !state.claim) return false;
+  const now = snapshot();
+  const before = past[past.length - 1];
+  if (before && isPlayStep(before, now)) restore(past.pop());
+  else if (state.claim) state.claim = null;
+  else state.played = state.played.slice(0, -1);
+  future.push(now);
+  return true;
+}
+
+function stepForward() {
+  const next = future[future.length - 1];
+  if (!next || !isPlayStep(state, next)) return false;
+  past.push(snapshot());
+  restore(future.pop());
+  return true;
+}
+
+// Steps while `more` says so; renders once at the end.
+function walk(step, more) {
+  hideDealMessage();
+  stopAutoplay();
+  let moved = false;
+  while (more() && step()) moved = true;
+  if (moved) changed();
+}
+
+const atTrickStart = () => state.played.length % 4 === 0 && !state.claim;
+
+export const cardBack = () => walk(stepBack, once());
+export const cardForward = () => walk(stepForward, once());
+export const restart = () => walk(stepBack, () => true);
+export const toEnd = () => walk(stepForward, () => true);
+
+// Back to the start of this trick, or of the one before when at a start.
+export function trickBack() {
+  if (state.claim) return walk(stepBack, once());
+  const n = state.played.length;
+  const target = Math.max(0, n % 4 ? n - (n % 4) : n - 4);
+  walk(stepBack, () => state.played.length > target);
+}
+
+// Forward to the start of the next trick (or the end of the line).
+export function trickForward() {
+  let first = true;
+  walk(stepForward, () => {
+    const go = first || !atTrickStart();
+    first = false;
+    return go;
+  });
+}
+
+function once() {
+  let done = false;
+  return () => !done && (done = true);
+}
+
+// Back to before the i-th card played, the cards after it kept for stepping forward.
 export function goBackTo(i) {
   if (i >= state.played.length) return;
-  record();
-  state.played = state.played.slice(0, i);
-  state.claim = null;
-  changed();
+  walk(stepBack, () => state.played.length > i || !!state.claim);
+  view.focusAfterRender = true;
 }
+
+export const canStepBack = () => state.played.length > 0 || !!state.claim;
+export const canStepForward = () => future.length > 0 && isPlayStep(state, future[future.length - 1]);
 
 // "Play the rest": the best card, again and again, to the end of the hand.
 export async function playRest() {
@@ -301,10 +371,10 @@ export function setContractPart() {
 
 export function setBoardNumber(text) {
   record();
-  state.board = text.trim() || "1";
+  state.board = text.trim().slice(0, BOARD_NAME_LIMIT) || "1";
   state.dealer = boardDealer(state.board);
   state.vul = boardVulnerability(state.board);
-  changed({ solveNow: solve.status !== "done" });
+  changed();
 }
 
 export function setDealer(dealer) {
@@ -316,6 +386,59 @@ export function setDealer(dealer) {
 export function setVulnerability(vul) {
   record();
   state.vul = vul;
+  changed();
+}
+
+// ---- what-if: cards moved between the hands ----
+
+// What-if mode: a click on a card picks it; a click on a card of another
+// hand swaps the two, "Move here" on another hand moves it there.
+export function toggleWhatIf() {
+  view.whatIf = view.whatIf ? null : { picked: -1 };
+  render();
+}
+
+export function whatIfCard(card) {
+  if (!view.whatIf) return;
+  const picked = view.whatIf.picked;
+  if (picked < 0 || picked === card || state.owners[picked] === state.owners[card]) {
+    view.whatIf.picked = picked === card ? -1 : card;
+    render();
+    return;
+  }
+  const owners = state.owners.slice();
+  [owners[picked], owners[card]] = [owners[card], owners[picked]];
+  changeDeal(owners);
+}
+
+export function whatIfMove(seat) {
+  const picked = view.whatIf?.picked ?? -1;
+  if (picked < 0 || state.owners[picked] === seat) return;
+  const owners = state.owners.slice();
+  owners[picked] = seat;
+  changeDeal(owners);
+}
+
+// The deal changed in place: the board, its contract and the cards played stay.
+function changeDeal(owners) {
+  hideDealMessage();
+  record();
+  if (!state.original) state.original = state.owners;
+  state.owners = owners;
+  if (JSON.stringify(state.original) === JSON.stringify(owners)) state.original = null;
+  state.claim = null;
+  if (view.whatIf) view.whatIf.picked = -1;
+  view.focusAfterRender = true;
+  changed();
+}
+
+export function originalDeal() {
+  if (!state.original) return;
+  hideDealMessage();
+  record();
+  state.owners = state.original;
+  state.original = null;
+  state.claim = null;
   changed();
 }
 
@@ -357,28 +480,42 @@ export function clearDeal() {
   setProblem(emptyOwners(), state.strain, state.leader);
 }
 
-// A board from a hand record: its deal, dealer, vulnerability, contract and play.
+// A board from a hand record: its deal, dealer, vulnerability, contract,
+// play, players and auction. Without a contract it is played in notrump
+// with West on lead, whatever the board before had.
 function boardState(b) {
   const contract = b.contract || null;
-  const strain = contract ? contract.strain : state.strain;
-  const leader = contract ? leaderOf(b.declarer) : b.playLeader >= 0 ? b.playLeader : state.leader;
-  return { owners: b.owners, strain, leader, played: b.played || [], board: b.board, dealer: b.dealer, vul: b.vul, contract, tags: b.tags, claim: null };
+  const strain = contract ? contract.strain : NOTRUMP;
+  const leader = contract ? leaderOf(b.declarer) : b.playLeader >= 0 ? b.playLeader : 3;
+  return {
+    ...BOARD_DEFAULTS,
+    owners: b.owners, strain, leader, played: b.played || [], board: b.board, dealer: b.dealer, vul: b.vul, contract,
+    tags: b.tags || [], names: b.names || null, auction: b.auction || null,
+  };
 }
 
+// Each board of a hand record keeps its own state and its own undo list:
+// coming back shows it as it was left.
 export function openBoard(i) {
   const b = view.boards[i];
   if (!b) return;
+  stopAutoplay();
+  const shown = view.boards[view.boardIndex];
+  if (shown) shown.saved = { state: snapshot(), past: past.slice(), future: future.slice() };
   view.boardIndex = i;
-  if (b.error) {
-    showDealMessage(b.error);
-    render();
-    return;
-  }
-  hideDealMessage();
   view.pbnEdited = false;
-  record();
-  Object.assign(state, boardState(b));
+  if (b.saved) {
+    restore(b.saved.state);
+    past.splice(0, past.length, ...b.saved.past);
+    future.splice(0, future.length, ...b.saved.future);
+  } else {
+    past.length = 0;
+    Object.assign(state, b.error ? { ...BOARD_DEFAULTS, owners: emptyOwners(), played: [], board: b.board } : boardState(b));
+    openLine();
+  }
   changed();
+  if (b.error) showDealMessage(b.error);
+  else hideDealMessage();
 }
 
 // Reads the text box: a PBN deal, a PBN file of one or many boards, or a
@@ -394,6 +531,7 @@ export function loadInput() {
       view.pbnEdited = false;
       record();
       Object.assign(state, boardState(b));
+      openLine();
       changed();
       return true;
     }
@@ -401,6 +539,7 @@ export function loadInput() {
       const found = parsePBNFile(text);
       if (!found.length) throw new Error("The PBN text holds no [Deal] tag.");
       view.boards = found;
+      view.boardIndex = -1;
       $("board-list").replaceChildren();
       $("pbn").blur();
       const first = found.findIndex((b) => !b.error);
@@ -408,6 +547,7 @@ export function loadInput() {
       return first >= 0;
     }
     const owners = parsePBN(text);
+    fillLastHand(owners);
     const problem = dealProblem(owners);
     if (problem) throw new Error(problem);
     hideDealMessage();
@@ -437,48 +577,59 @@ export function solveClicked() {
 // ---- links ----
 
 // Opening a link restores its position and solves it; a lin= link opens
-// that hand record.
+// that hand record. A link that cannot be read stays in the address bar,
+// beside the reason, and nothing is solved. Returns false without a link.
 export function restoreFromUrl() {
   const hash = location.hash.replace(/^#/, "");
   const search = location.search;
+  view.pbnEdited = false;
   if (/[?&]lin=/.test(search) || /(^|&)lin=/.test(hash)) {
     try {
       const b = parseLIN(/lin=/.test(search) ? search : "#" + hash);
+      hideDealMessage();
       Object.assign(state, boardState(b));
       past.length = 0;
-      future.length = 0;
+      openLine();
       changed();
-      return true;
     } catch (e) {
-      showDealMessage("This link could not be read: " + e.message);
-      return false;
+      unreadableLink(e);
     }
+    return true;
   }
   if (!hash) return false;
   let shared;
   try {
     shared = decodeState(hash);
   } catch (e) {
-    showDealMessage("This link could not be read: " + e.message);
-    return false;
+    unreadableLink(e);
+    return true;
   }
-  hideDealMessage();
-  view.pbnEdited = false;
-  const q = new URLSearchParams(hash);
-  const board = q.get("board") || "1";
-  const dealer = q.get("dealer") ? SEAT_LETTERS.indexOf(q.get("dealer").toUpperCase()) : -1;
-  const vul = q.get("vul") ? VULNERABILITIES.map((v) => v.toLowerCase()).indexOf(q.get("vul").toLowerCase()) : -1;
-  const c = /^([1-7])([shdcn])(x{0,2})$/.exec((q.get("contract") || "").toLowerCase());
-  const contract = c ? { level: Number(c[1]), strain: STRAIN_LETTERS.indexOf(c[2]), doubled: c[3].length } : null;
-  if (contract) shared.strain = contract.strain;
-  Object.assign(state, shared, {
-    board,
-    dealer: dealer >= 0 ? dealer : boardDealer(board),
-    vul: vul >= 0 ? vul : boardVulnerability(board),
-    contract,
-  });
+  const { notes, ...board } = decodeBoard(hash);
+  if (board.contract) shared.strain = board.contract.strain;
+  Object.assign(state, BOARD_DEFAULTS, shared, board);
+  // A claim must give out exactly the tricks still to come.
+  const left = replay(state);
+  const tricksLeft = left.error ? -1 : state.owners.filter((o) => o >= 0).length / 4 - left.tricks.length;
+  if (state.claim && (left.over || state.claim[0] + state.claim[1] !== tricksLeft)) {
+    notes.push(`The claim ${state.claim.join("-")} in the link does not give out the ${Math.max(0, tricksLeft)} tricks still to come; it is left out.`);
+    state.claim = null;
+  }
+  if (notes.length) showDealMessage(notes.join(" "));
+  else hideDealMessage();
+  openLine();
   changed();
   return true;
+}
+
+function unreadableLink(e) {
+  abandonSolve();
+  Object.assign(state, BOARD_DEFAULTS, { owners: emptyOwners(), played: [] });
+  past.length = 0;
+  future.length = 0;
+  view.pos = position();
+  render();
+  showDealMessage("This link could not be read: " + e.message);
+  $("status").textContent = "Nothing is solved: the link holds no deal that can be read.";
 }
 
 // A pasted link replaces the position; what was undoable belonged to another deal.
@@ -508,8 +659,17 @@ export async function share() {
   setTimeout(() => ($("share-note").textContent = ""), 3000);
 }
 
+// The board as it stands, for export: the result once the hand is over,
+// the table when it is known.
+function exportedBoard(from = state, pos = view.pos) {
+  const declarer = declarerOf(from.leader);
+  const result = pos && pos.over && !pos.error && from.contract ? pos.taken[declarer % 2] : null;
+  const table = fullDeal(from.owners) ? rememberedTable(tableKey(replay({ owners: from.owners, strain: NOTRUMP, leader: 0, played: [] }), from.dealer, from.vul)) : null;
+  return { ...from, declarer, result, table };
+}
+
 export function exportAs(kind) {
-  const b = { ...state, declarer: declarerOf(state.leader) };
+  const b = exportedBoard();
   $("export-text").value = kind === "pbn" ? formatBoardPBN(b) : textDiagram(b);
   $("export-box").hidden = false;
   $("export-text").select();
@@ -522,6 +682,77 @@ export function setShowOriginal(on) {
 
 export function textEdited() {
   view.pbnEdited = true;
+}
+
+// ---- hand records: every board of the file with its table and par ----
+
+// The state each board of the file stands in: as left, or as the record gives it.
+const boardStates = () => view.boards.map((b, i) => (i === view.boardIndex ? snapshot() : b.saved ? b.saved.state : b.error ? null : boardState(b)));
+
+// Asks for every full board's table, one after another (the engine spreads each
+// over its workers); onProgress(done, total) after each.
+async function askAllTables(states, signal, onProgress) {
+  const full = states.filter((s) => s && fullDeal(s.owners));
+  let done = 0;
+  onProgress(done, full.length);
+  for (const s of full) {
+    await askTableOf(replay({ owners: s.owners, strain: NOTRUMP, leader: 0, played: [] }), s.dealer, s.vul, signal);
+    if (signal.aborted) return false;
+    onProgress(++done, full.length);
+  }
+  return true;
+}
+
+let recordsRun = null;
+
+export async function showHandRecords() {
+  recordsRun?.abort();
+  const run = (recordsRun = new AbortController());
+  const states = boardStates();
+  $("records-view").hidden = false;
+  // Printed from here, the page prints the records alone.
+  document.body.classList.add("printing-records");
+  renderRecords(states);
+  $("records-title").focus();
+  const progress = (done, total) => {
+    $("records-progress").textContent = done < total ? `Solving the tables: ${done} of ${total}\u2026` : `${total} board${total === 1 ? "" : "s"}, every table solved.`;
+    renderRecords(states);
+  };
+  await askAllTables(states, run.signal, progress);
+}
+
+export function closeHandRecords() {
+  recordsRun?.abort();
+  $("records-view").hidden = true;
+  document.body.classList.remove("printing-records");
+  $("show-records").focus();
+}
+
+export async function exportFile() {
+  recordsRun?.abort();
+  const run = (recordsRun = new AbortController());
+  const states = boardStates();
+  const note = $("records-note");
+  const done = await askAllTables(states, run.signal, (n, total) => (note.textContent = n < total ? `Solving the tables: ${n} of ${total}\u2026` : ""));
+  if (!done) return;
+  const games = view.boards.map((b, i) => {
+    const s = states[i];
+    if (!s) return formatUnreadBoard(b);
+    return formatBoardPBN(exportedBoard(s, i === view.boardIndex ? view.pos : replayOf(s)));
+  });
+  $("export-text").value = games.join("\n");
+  $("export-box").hidden = false;
+  $("export-text").select();
+}
+
+// The position of a state, a claim counted.
+function replayOf(s) {
+  const p = replay(s);
+  if (s.claim && !p.error) {
+    p.taken = [p.taken[0] + s.claim[0], p.taken[1] + s.claim[1]];
+    p.over = true;
+  }
+  return p;
 }
 
 export const previousBoard = () => view.boardIndex > 0 && openBoard(view.boardIndex - 1);

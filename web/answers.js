@@ -1,12 +1,25 @@
 // The one place that asks for answers: a position's figures and a deal's
-// table. Every answer is remembered for the page's life, so that undo,
-// redo and a return to a board show theirs at once.
+// table. They come from the engine in the browser (engine/client.js, the
+// endpoint's answers computed in Web Workers) or, as the player chooses or
+// when the browser cannot run it, from the server's endpoint; the specified
+// solver's CGI stands in where the endpoint is not served. Every answer is
+// remembered for the page's life, so that undo, redo and a return to a board
+// show theirs at once.
 import { SEAT_LETTERS } from "./cards.js";
+import { answerRequest, engineChoice, setEngine } from "./engine/client.js";
 import { parseAnswer, parseFigures, parseTable, requestBody } from "./answer_format.js";
 import { VULNERABILITIES } from "./scoring.js";
 
 const ANSWER_URL = "cgi-bin/answer.cgi";
 const SOLVER_URL = "cgi-bin/solver.cgi";
+
+export { engineChoice };
+
+// "auto" (in the browser, else the server), "browser" or "server"; kept for the next visit.
+export function chooseEngine(engine) {
+  setEngine(engine);
+  endpoint = ANSWER_URL;
+}
 
 const figures = new Map(); // request body -> report
 const tables = new Map(); // tableKey -> {tricks, par} or {error}
@@ -18,17 +31,10 @@ export const tablesAvailable = () => endpoint === ANSWER_URL;
 
 export const rememberedFigures = (body) => figures.get(body);
 
-const form = (body) => ({
-  method: "POST",
-  body,
-  headers: { "Content-Type": "application/x-www-form-urlencoded" },
-  cache: "no-store",
-});
-
 // purpose "history" marks the background questions behind the history's marks.
 async function fetchFigures(body, signal, purpose) {
   if (endpoint === ANSWER_URL) {
-    const response = await fetch(ANSWER_URL + (purpose ? "?for=" + purpose : ""), { ...form("position=" + body), signal });
+    const response = await answerRequest("position=" + body, { signal, purpose });
     if (response.status === 404) {
       endpoint = SOLVER_URL;
       return fetchFigures(body, signal, purpose);
@@ -42,12 +48,14 @@ async function fetchFigures(body, signal, purpose) {
     } catch {
       return { answer: { kind: "garbled", message: "The answer is not from the solver." } };
     }
-    return { answer: parseFigures(json) };
+    const answer = parseFigures(json);
+    answer.engine = response.engine;
+    return { answer };
   }
   const response = await fetch(SOLVER_URL, { method: "POST", body, headers: { "Content-Type": "text/plain" }, cache: "no-store", signal });
   const text = await response.text();
   return response.ok
-    ? { answer: parseAnswer(text) }
+    ? { answer: { ...parseAnswer(text), engine: "server" } }
     : { error: `The server failed: HTTP ${response.status} ${response.statusText}`.trim() };
 }
 
@@ -92,7 +100,7 @@ export async function askTable(dealPosition, dealer, vul, signal) {
   const body = `position=${requestBody(dealPosition, 4)}&table=1&figures=0&dealer=${SEAT_LETTERS[dealer]}&vul=${VULNERABILITIES[vul]}`;
   let entry;
   try {
-    const response = await fetch(ANSWER_URL, { ...form(body), signal });
+    const response = await answerRequest(body, { signal });
     if (response.status === 404) {
       endpoint = SOLVER_URL;
       return null;

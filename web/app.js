@@ -4,6 +4,8 @@
 // (asking for figures and tables), state.js, render.js and actions.js.
 import { parseCardToken, SEAT_LETTERS, STRAIN_LETTERS } from "./cards.js";
 import * as act from "./actions.js";
+import { chooseEngine, engineChoice } from "./answers.js";
+import { view } from "./state.js";
 
 const $ = (id) => document.getElementById(id);
 const on = (id, event, handler) => $(id).addEventListener(event, handler);
@@ -13,7 +15,14 @@ on("cancel", "click", act.cancelSolve);
 on("undo", "click", act.undo);
 on("redo", "click", act.redo);
 on("restart", "click", act.restart);
+on("trick-back", "click", act.trickBack);
+on("card-back", "click", act.cardBack);
+on("card-forward", "click", act.cardForward);
+on("trick-forward", "click", act.trickForward);
+on("to-end", "click", act.toEnd);
 on("share", "click", act.share);
+on("what-if", "click", act.toggleWhatIf);
+on("original-deal", "click", act.originalDeal);
 on("play-rest", "click", act.playRest);
 on("claim", "click", act.claim);
 on("load-pbn", "click", act.loadInput);
@@ -55,13 +64,23 @@ on("copy-export", "click", async () => {
   }
 });
 on("clear-deal", "click", act.clearDeal);
+on("show-records", "click", act.showHandRecords);
+on("close-records", "click", act.closeHandRecords);
+on("print-records", "click", () => window.print());
+on("export-file", "click", act.exportFile);
+$("engine").value = engineChoice();
+on("engine", "change", (e) => chooseEngine(e.target.value));
 on("fill-rest", "click", act.fillRest);
 
 // The cards, the table's cells and the history's marks are drawn anew on
 // every change; one listener each serves them all.
 document.querySelector(".diagram").addEventListener("click", (e) => {
-  const card = e.target.closest(".seat button.card.playable");
-  if (card) act.playCard(parseCardToken(card.dataset.card));
+  const move = e.target.closest(".seat button.move-here");
+  if (move) return act.whatIfMove(Number(move.dataset.seat));
+  const card = e.target.closest(".seat button.card");
+  if (!card) return;
+  if (view.whatIf) act.whatIfCard(parseCardToken(card.dataset.card));
+  else if (card.classList.contains("playable")) act.playCard(parseCardToken(card.dataset.card));
 });
 on("dd-table", "click", (e) => {
   const cell = e.target.closest("button.dd-cell");
@@ -78,11 +97,28 @@ on("picker", "click", (e) => {
 
 // The page's own replaceState never fires this; a pasted link does.
 window.addEventListener("hashchange", act.linkPasted);
+// Keys step through the play as the buttons do; in a text field they are the field's.
+const KEYS = {
+  ArrowLeft: act.cardBack,
+  ArrowRight: act.cardForward,
+  "Shift+ArrowLeft": act.trickBack,
+  "Shift+ArrowRight": act.trickForward,
+  PageUp: act.trickBack,
+  PageDown: act.trickForward,
+  Home: act.restart,
+  End: act.toEnd,
+  "Ctrl+z": act.undo,
+  "Ctrl+y": act.redo,
+  "Ctrl+Shift+Z": act.redo,
+  Escape: act.cancelSolve,
+};
 document.addEventListener("keydown", (e) => {
   if (e.target.closest("input, textarea, select")) return;
-  if (e.key === "ArrowLeft") act.undo();
-  if (e.key === "ArrowRight") act.redo();
-  if (e.key === "Escape") act.cancelSolve();
+  const name = (e.ctrlKey || e.metaKey ? "Ctrl+" : "") + (e.shiftKey ? "Shift+" : "") + e.key;
+  const action = KEYS[name];
+  if (!action) return;
+  e.preventDefault();
+  action();
 });
 
 act.startPage();

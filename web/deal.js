@@ -81,7 +81,11 @@ export function dealProblem(owners) {
   const counts = [0, 1, 2, 3].map((seat) => handOf(owners, seat).length);
   if (counts.every((n) => n === 0)) return "Enter a deal first.";
   if (counts.some((n) => n !== counts[0])) {
-    return "Every hand needs the same number of cards (" + counts.map((n, s) => `${SEAT_LETTERS[s]} ${n}`).join(", ") + ").";
+    const given = counts.map((n, s) => `${SEAT_LETTERS[s]} ${n}`).join(", ");
+    // A deal short of a card or three: name them, they are what to look for.
+    const missing = owners.map((o, c) => (o < 0 ? c : -1)).filter((c) => c >= 0);
+    const named = missing.length <= 3 ? ` ${missing.map(cardLabel).join(", ")} ${missing.length === 1 ? "is" : "are"} in no hand.` : "";
+    return `Every hand needs the same number of cards (${given}).${named}`;
   }
   return null;
 }

@@ -1,7 +1,11 @@
 // The shareable position, as a URL fragment:
 // deal=N:AKQ2.K83.T96.A54+...&strain=n&leader=w&play=as,3s
 import { SEAT_LETTERS, STRAIN_LETTERS, cardToken, parseCardToken } from "./cards.js";
-import { formatPBN, parsePBN } from "./deal.js";
+import { fillLastHand, formatPBN, parsePBN } from "./deal.js";
+import { VULNERABILITIES, boardDealer, boardVulnerability } from "./scoring.js";
+
+// A board name longer than this is cut: it is a label, not a place for text.
+export const BOARD_NAME_LIMIT = 20;
 
 export function encodeState({ owners, strain, leader, played }) {
   const parts = [
@@ -20,6 +24,7 @@ export function decodeState(fragment) {
   const q = new URLSearchParams(String(fragment).replace(/^#/, ""));
   if (!q.has("deal")) throw new Error("The link holds no deal.");
   const owners = parsePBN(q.get("deal"));
+  fillLastHand(owners);
   const strain = STRAIN_LETTERS.indexOf((q.get("strain") || "n").toLowerCase());
   if (strain < 0) throw new Error(`Unknown strain "${q.get("strain")}" in the link.`);
   const leader = SEAT_LETTERS.indexOf((q.get("leader") || "w").toUpperCase());
@@ -31,4 +36,50 @@ export function decodeState(fragment) {
     played.push(card);
   }
   return { owners, strain, leader, played };
+}
+
+// The board around the position: &board=7&dealer=s&vul=all&contract=3nx&claim=7-2.
+export function encodeBoard({ board, dealer, vul, contract, claim }) {
+  let s = `board=${encodeURIComponent(board)}&dealer=${SEAT_LETTERS[dealer].toLowerCase()}&vul=${VULNERABILITIES[vul].toLowerCase()}`;
+  if (contract) s += "&contract=" + contract.level + STRAIN_LETTERS[contract.strain] + "x".repeat(contract.doubled);
+  if (claim) s += `&claim=${claim[0]}-${claim[1]}`;
+  return s;
+}
+
+// Inverse of encodeBoard: {board, dealer, vul, contract, claim, notes}. A
+// part that cannot be read is left out, and `notes` says so; dealer and
+// vulnerability then follow the board number.
+export function decodeBoard(fragment) {
+  const q = new URLSearchParams(String(fragment).replace(/^#/, ""));
+  const notes = [];
+  let board = (q.get("board") || "1").trim() || "1";
+  if (board.length > BOARD_NAME_LIMIT) {
+    notes.push(`The board name in the link is cut to its first ${BOARD_NAME_LIMIT} characters.`);
+    board = board.slice(0, BOARD_NAME_LIMIT);
+  }
+  let dealer = boardDealer(board);
+  if (q.get("dealer")) {
+    const d = SEAT_LETTERS.indexOf(q.get("dealer").toUpperCase());
+    if (d >= 0 && q.get("dealer").length === 1) dealer = d;
+    else notes.push(`The dealer "${q.get("dealer")}" in the link is not a seat (n, e, s or w); the board number's dealer is used.`);
+  }
+  let vul = boardVulnerability(board);
+  if (q.get("vul")) {
+    const v = VULNERABILITIES.map((x) => x.toLowerCase()).indexOf(q.get("vul").toLowerCase());
+    if (v >= 0) vul = v;
+    else notes.push(`The vulnerability "${q.get("vul")}" in the link is none of none, ns, ew or all; the board number's is used.`);
+  }
+  let contract = null;
+  if (q.has("contract")) {
+    const c = /^([1-7])([shdcn])(x{0,2})$/.exec(q.get("contract").toLowerCase());
+    if (c) contract = { level: Number(c[1]), strain: STRAIN_LETTERS.indexOf(c[2]), doubled: c[3].length };
+    else notes.push(`The contract "${q.get("contract")}" in the link is not a contract (such as 4s, 3nx or 6hxx); it is left out.`);
+  }
+  let claim = null;
+  if (q.has("claim")) {
+    const m = /^(\d{1,2})-(\d{1,2})$/.exec(q.get("claim"));
+    if (m) claim = [Number(m[1]), Number(m[2])];
+    else notes.push(`The claim "${q.get("claim")}" in the link is not two numbers of tricks (such as 7-2); it is left out.`);
+  }
+  return { board, dealer, vul, contract, claim, notes };
 }

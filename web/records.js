@@ -1,8 +1,11 @@
 // Hand records: PBN files of many boards, LIN strings and links, and the
 // board written back out as PBN or as a text diagram.
-import { PBN_RANKS, SEAT_LETTERS, SEAT_NAMES, SUIT_LETTERS, SUIT_SYMBOLS, cardLabel, parseCardToken, parseSuitFirstCard, rankLabel, suitFirstCard, suitOf } from "./cards.js";
+import {
+  NOTRUMP, PBN_RANKS, SEAT_LETTERS, SEAT_NAMES, STRAIN_SPELLING, SUIT_LETTERS, SUIT_NAMES, SUIT_SYMBOLS,
+  cardLabel, parseCardToken, parseSuitFirstCard, rankLabel, suitFirstCard, suitOf,
+} from "./cards.js";
 import { dealProblem, emptyOwners, fillLastHand, formatPBN, handOf, parsePBN, replay, trickWinner } from "./deal.js";
-import { VULNERABILITIES, boardDealer, boardVulnerability, contractText, parseContract, parseVulnerability } from "./scoring.js";
+import { VULNERABILITIES, boardDealer, boardVulnerability, contractLabel, contractText, parText, parseContract, parseVulnerability, resultLine } from "./scoring.js";
 
 const PBN_TAG = /^\[\s*([A-Za-z0-9_]+)\s+"((?:[^"\\]|\\.)*)"\s*\]\s*(.*)$/;
 
@@ -118,12 +121,45 @@ export function parsePBNFile(text) {
         if (first >= 0) board.played = pbnPlay(board.owners, strain, first, game.sections.Play);
         board.playLeader = first;
       }
+      board.names = playerNames(game);
+      board.auction = pbnAuction(game);
     } catch (e) {
       board.error = `Board ${board.board}: ${e.message}`;
     }
     boards.push(board);
   }
   return boards;
+}
+
+// The players' names from the seat tags, or null when the record names none.
+function playerNames(game) {
+  const names = SEAT_NAMES.map((name) => (tagOf(game, name) || "").trim());
+  return names.some((n) => n && n !== "?") ? names.map((n) => (n === "?" ? "" : n)) : null;
+}
+
+// A call as the page writes it: "1S", "3NT", "Pass", "X", "XX"; null for
+// what is no call (notes, annotations).
+export function normalCall(text) {
+  const t = String(text).trim().toUpperCase().replace(/[!?]+$/, "");
+  if (/^[1-7](NT|N|S|H|D|C)$/.test(t)) return t.replace(/N$/, "NT");
+  if (t === "P" || t === "PASS") return "Pass";
+  if (t === "X" || t === "D" || t === "DBL") return "X";
+  if (t === "XX" || t === "R" || t === "RDBL") return "XX";
+  return null;
+}
+
+// The auction section of a PBN game: {dealer, calls}, or null without one.
+function pbnAuction(game) {
+  const first = tagOf(game, "Auction");
+  const seat = first ? SEAT_LETTERS.indexOf(first.trim().toUpperCase()[0]) : -1;
+  if (seat < 0 || game.sections.Auction === undefined) return null;
+  const calls = [];
+  for (const token of game.sections.Auction.split(/\s+/)) {
+    if (token.toUpperCase() === "AP") calls.push("Pass", "Pass", "Pass");
+    const call = normalCall(token);
+    if (call) calls.push(call);
+  }
+  return calls.length ? { dealer: seat, calls } : null;
 }
 
 // One hand of a LIN deal, "SAKQHJT9D32CA", as the owner of each card.
@@ -172,6 +208,11 @@ export function parseLIN(text) {
   if (board.vul < 0) board.vul = 0;
   // The auction: the last bid is the contract, its side's first to name the strain declares.
   const calls = items.filter(([k]) => k === "mb").map(([, v]) => v.replace(/!$/, "").trim().toUpperCase());
+  const shownCalls = calls.map(normalCall).filter(Boolean);
+  board.auction = shownCalls.length ? { dealer: board.dealer, calls: shownCalls } : null;
+  const pn = items.find(([k]) => k === "pn");
+  const names = pn ? pn[1].split(",").map((n) => n.trim()) : [];
+  board.names = names.some(Boolean) ? [0, 1, 2, 3].map((seat) => names[[2, 3, 0, 1].indexOf(seat)] || "") : null;
   board.contract = null;
   board.declarer = -1;
   let last = -1;
@@ -201,35 +242,60 @@ export function parseLIN(text) {
   return board;
 }
 
-// The board written as PBN, the play so far included.
-export function formatBoardPBN({ tags = [], board, dealer, vul, owners, contract, declarer, strain, leader, played }) {
-  const own = new Set(["board", "dealer", "vulnerable", "deal", "declarer", "contract", "play", "result", "auction"]);
+// The double-dummy tags as `ddsolve table --pbn` writes them: per declarer
+// N, E, S, W the tricks at NT, S, H, D, C in hex digits, par as North-South's
+// score, and the same tricks as a table.
+export function doubleDummyTags({ tricks, par }) {
+  const order = [NOTRUMP, 0, 1, 2, 3];
+  const lines = [`[DoubleDummyTricks "${[0, 1, 2, 3].map((d) => order.map((s) => tricks[d][s].toString(16)).join("")).join("")}"]`];
+  if (par) lines.push(`[OptimumScore "NS ${par.score}"]`);
+  lines.push('[OptimumResultTable "Declarer;Denomination\\2R;Result\\2R"]');
+  for (let d = 0; d < 4; d++) for (const s of order) lines.push(`${SEAT_LETTERS[d]} ${STRAIN_SPELLING[s].padStart(2)} ${String(tricks[d][s]).padStart(2)}`);
+  return lines;
+}
+
+const RESULT_TAGS = ["doubledummytricks", "optimumscore", "optimumresulttable"];
+
+// The board written as PBN, the play so far included. `result` (declarer's
+// tricks once the hand is over, a claim counted) replaces the record's own
+// Result; `table` ({tricks, par}) adds the double-dummy tags.
+export function formatBoardPBN({ tags = [], board, dealer, vul, owners, contract, declarer, strain, leader, played, result = null, table = null }) {
+  const own = new Set(["board", "dealer", "vulnerable", "deal", "declarer", "contract", "play", "result", "auction", ...RESULT_TAGS]);
   const lines = [];
   const keep = tags.filter(([n]) => !own.has(n.toLowerCase()));
   const hasEvent = keep.some(([n]) => n.toLowerCase() === "event");
+  const recorded = tags.find(([n]) => n.toLowerCase() === "result")?.[1];
   const quote = (v) => String(v).replace(/\\/g, "\\\\").replace(/"/g, '\\"');
   if (!hasEvent) lines.push('[Event "?"]');
   for (const [n, v] of keep) lines.push(`[${n} "${quote(v)}"]`);
   lines.push(`[Board "${quote(board)}"]`, `[Dealer "${SEAT_LETTERS[dealer]}"]`, `[Vulnerable "${VULNERABILITIES[vul]}"]`);
   lines.push(`[Deal "${formatPBN(owners)}"]`);
   if (contract) lines.push(`[Declarer "${SEAT_LETTERS[declarer]}"]`, `[Contract "${contractText(contract)}"]`);
+  if (result !== null && contract) lines.push(`[Result "${result}"]`);
+  else if (recorded !== undefined) lines.push(`[Result "${quote(recorded)}"]`);
   const pos = replay({ owners, strain, leader, played });
   if (pos.played) {
     lines.push(`[Play "${SEAT_LETTERS[leader]}"]`);
-    const tricks = [...pos.tricks.map((t) => t.cards), ...(pos.trick.length ? [pos.trick] : [])];
-    for (const trick of tricks) {
+    for (const trick of playedTricks(pos)) {
       const column = ["-", "-", "-", "-"];
       for (const { seat, card } of trick) column[(seat - leader + 4) % 4] = suitFirstCard(card);
       lines.push(column.join(" "));
     }
     if (!pos.over) lines.push("*");
-    if (pos.over && contract) lines.push(`[Result "${pos.taken[declarer % 2]}"]`);
   }
+  // Last, as ddsolve adds them.
+  if (table && !table.error) lines.push(...doubleDummyTags(table));
   return lines.join("\n") + "\n";
 }
 
-// The deal as a text diagram to paste into a mail or a forum.
-export function textDiagram({ board, dealer, vul, owners }) {
+const playedTricks = (pos) => [...pos.tricks.map((t) => t.cards), ...(pos.trick.length ? [pos.trick] : [])];
+
+// A board that could not be read, written back as its tags were.
+export const formatUnreadBoard = ({ tags }) => tags.map(([n, v]) => `[${n} "${String(v).replace(/\\/g, "\\\\").replace(/"/g, '\\"')}"]`).join("\n") + "\n";
+
+// The deal as a text diagram to paste into a mail or a forum: the board, the
+// contract, the hands, the play so far with its result, the table and par.
+export function textDiagram({ board, dealer, vul, owners, contract, declarer, strain, leader, played, result = null, table = null }) {
   const holding = (seat, suit) =>
     handOf(owners, seat)
       .filter((c) => suitOf(c) === suit)
@@ -237,12 +303,34 @@ export function textDiagram({ board, dealer, vul, owners }) {
       .join(" ") || "\u2013";
   const hand = (seat) => [0, 1, 2, 3].map((suit) => `${SUIT_SYMBOLS[suit]} ${holding(seat, suit)}`);
   const pad = " ".repeat(18);
-  const lines = [`Board ${board}, dealer ${SEAT_NAMES[dealer]}, vulnerable: ${["none", "North-South", "East-West", "all"][vul]}`, ""];
+  const lines = [`Board ${board}, dealer ${SEAT_NAMES[dealer]}, vulnerable: ${["none", "North-South", "East-West", "all"][vul]}`];
+  lines.push(
+    contract
+      ? `Contract: ${contractLabel(contract)} by ${SEAT_NAMES[declarer]}, ${SEAT_NAMES[leader]} leads`
+      : `Trumps: ${strain === NOTRUMP ? "notrump" : SUIT_NAMES[strain].toLowerCase()}, ${SEAT_NAMES[leader]} leads`,
+    "",
+  );
   for (const l of hand(0)) lines.push(pad + l);
   const w = hand(3);
   const e = hand(1);
   for (let i = 0; i < 4; i++) lines.push(w[i].padEnd(36) + e[i]);
   for (const l of hand(2)) lines.push(pad + l);
+  const pos = replay({ owners, strain, leader, played: played || [] });
+  if (pos.played) {
+    lines.push("", "Play:");
+    playedTricks(pos).forEach((trick, i) => {
+      const cards = trick.map(({ seat, card }) => `${SEAT_LETTERS[seat]} ${cardLabel(card)}`).join("  ");
+      const won = pos.tricks[i] ? `  (won by ${SEAT_NAMES[pos.tricks[i].winner]})` : "";
+      lines.push(`${String(i + 1).padStart(2)}. ${cards}${won}`);
+    });
+    if (result !== null && contract) lines.push(`Result: ${resultLine(contract, declarer, vul, result)}`);
+    else lines.push(`Tricks so far: North-South ${pos.taken[0]}, East-West ${pos.taken[1]}`);
+  }
+  if (table && !table.error) {
+    const order = [3, 2, 1, 0, NOTRUMP];
+    lines.push("", "Double-dummy tricks:", "         " + order.map((s) => (s === NOTRUMP ? "NT" : SUIT_SYMBOLS[s]).padStart(3)).join(""));
+    for (const d of [0, 2, 1, 3]) lines.push(SEAT_NAMES[d].padEnd(9) + order.map((s) => String(table.tricks[d][s]).padStart(3)).join(""));
+    if (table.par) lines.push(parText(table.par));
+  }
   return lines.join("\n") + "\n";
 }
-

@@ -2,13 +2,18 @@
 // changes nothing. The controls' handlers are wired in app.js, and the cards
 // and cells carry what a click on them means in data attributes.
 import {
-  SEAT_LETTERS, SEAT_NAMES, STRAIN_LETTERS, STRAIN_NAMES, SUIT_NAMES, SUIT_SYMBOLS,
+  SEAT_LETTERS, SEAT_NAMES, STRAIN_LETTERS, SUIT_LETTERS, STRAIN_NAMES, SUIT_NAMES, SUIT_SYMBOLS,
   cardLabel, cardToken, cardWords, declarerOf, rankLabel, sideName, suitColour, suitOf,
 } from "./cards.js";
 import { dealProblem, formatPBN, fullDeal, handOf, playCosts, trickHistory } from "./deal.js";
 import { contractLabel, isVulnerable, parText, resultLine } from "./scoring.js";
 import { rememberedFigures, rememberedTable, tableKey, tablesAvailable } from "./answers.js";
-import { dealPosition, prefixBody, solve, state, undoList, view } from "./state.js";
+import { dealPosition, isPlayStep, prefixBody, solve, state, undoList, view } from "./state.js";
+
+const canStepForward = () => {
+  const next = undoList.future[undoList.future.length - 1];
+  return !!next && isPlayStep(state, next);
+};
 
 const $ = (id) => document.getElementById(id);
 
@@ -40,6 +45,8 @@ function cell(text) {
   return td;
 }
 
+const tricksWord = (n) => `${n} trick${n === 1 ? "" : "s"}`;
+
 const shownReport = () => (solve.status === "done" ? solve.report : null);
 
 function renderHand(seat) {
@@ -52,7 +59,8 @@ function renderHand(seat) {
   const name = document.createElement("div");
   name.className = "seat-name";
   name.id = "seat-name-" + seat;
-  name.textContent = SEAT_NAMES[seat] + (state.dealer === seat ? " (dealer)" : "") + (toMove ? " \u2013 to play" : "");
+  const player = state.names?.[seat];
+  name.textContent = SEAT_NAMES[seat] + (player ? ` \u00b7 ${player}` : "") + (state.dealer === seat ? " (dealer)" : "") + (toMove ? " \u2013 to play" : "");
   if (isVulnerable(state.vul, seat)) name.classList.add("vulnerable");
   box.append(name);
   box.setAttribute("role", "group");
@@ -94,9 +102,13 @@ function renderHand(seat) {
       btn.className = "card " + suitColour(suit);
       btn.dataset.card = cardToken(card);
       btn.textContent = rankLabel(card);
-      btn.disabled = !playable;
+      btn.disabled = !playable && !view.whatIf;
       let label = cardWords(card);
       if (playable) btn.classList.add("playable");
+      if (view.whatIf) {
+        btn.setAttribute("aria-pressed", String(view.whatIf.picked === card));
+        if (view.whatIf.picked === card) btn.classList.add("picked");
+      }
       if (report && report.figures.has(card)) {
         const figure = report.figures.get(card);
         const badge = document.createElement("span");
@@ -107,12 +119,23 @@ function renderHand(seat) {
         if (figure === best) btn.classList.add("optimal");
         if (card === report.best) btn.classList.add("suggested");
         label += `: ${sideName(seat)} take ${figure} from this trick on` + (figure === best ? ", a best card" : `, ${best - figure} fewer than best`);
+        if (card === report.best) label += ", the suggested card";
         btn.title = label;
       }
       btn.setAttribute("aria-label", label);
       row.append(btn);
     }
     box.append(row);
+  }
+  const picked = view.whatIf?.picked ?? -1;
+  if (picked >= 0 && state.owners[picked] !== seat) {
+    const move = document.createElement("button");
+    move.type = "button";
+    move.className = "move-here";
+    move.dataset.seat = String(seat);
+    move.textContent = `Move ${cardLabel(picked)} here`;
+    move.setAttribute("aria-label", `Move the ${cardWords(picked)} to ${SEAT_NAMES[seat]}`);
+    box.append(move);
   }
 }
 
@@ -152,7 +175,7 @@ function renderTable() {
   );
   $("legend").replaceChildren(
     block("small", "Number on a card: tricks its side takes from this trick on if it is played now."),
-    block("small", "Green: the best cards. Ringed: the suggested card."),
+    block("small", "Green: the best cards. \u2605: the suggested card."),
   );
 }
 
@@ -219,9 +242,10 @@ function renderResult() {
     : `Final result: NS ${report.ns}, EW ${report.ew}.`;
   $("suggested").replaceChildren(cardFace(report.best), ` by ${SEAT_NAMES[pos.toMove]}`);
   const search = Number.isFinite(report.seconds) ? `search ${report.seconds.toFixed(2)} s, ` : "";
+  const where = report.engine === "browser" ? ", in this browser" : report.engine === "server" ? ", on the server" : "";
   $("stats").textContent = solve.remembered
-    ? `Answered at once (remembered from before); ${search}${report.nodes.toLocaleString("en-US")} nodes`
-    : `Answered in ${solve.waited.toFixed(2)} s (${search}${report.nodes.toLocaleString("en-US")} nodes)`;
+    ? `Answered at once (remembered from before); ${search}${report.nodes.toLocaleString("en-US")} nodes${where}`
+    : `Answered in ${solve.waited.toFixed(2)} s (${search}${report.nodes.toLocaleString("en-US")} nodes)${where}`;
 }
 
 export const currentTableKey = () => tableKey(dealPosition(), state.dealer, state.vul);
@@ -240,7 +264,11 @@ export function renderDDTable() {
     return;
   }
   if (!entry) {
-    note.textContent = tablesAvailable() ? "Solving the table\u2026" : "The table needs the engine endpoint, which this server lacks.";
+    note.textContent = !tablesAvailable()
+      ? "The table needs the engine (in this browser or the server's endpoint); this server has neither."
+      : solve.status === "cancelled"
+        ? "Cancelled: Solve asks for the table too."
+        : "Solving the table\u2026";
     box.classList.add("empty");
     return;
   }
@@ -268,7 +296,7 @@ export function renderDDTable() {
       btn.dataset.strain = STRAIN_LETTERS[strain].toUpperCase();
       btn.dataset.level = String(Math.max(1, tricks - 6));
       btn.textContent = tricks;
-      btn.setAttribute("aria-label", `${SEAT_NAMES[seat]} declares ${STRAIN_NAMES[strain].toLowerCase()}: ${tricks} tricks`);
+      btn.setAttribute("aria-label", `${SEAT_NAMES[seat]} declares ${STRAIN_NAMES[strain].toLowerCase()}: ${tricksWord(tricks)}`);
       if (state.contract && state.contract.strain === strain && declarer === seat) btn.classList.add("chosen");
       if (tricks >= 7) btn.classList.add("makes");
       td.append(btn);
@@ -318,11 +346,33 @@ export function renderHistory() {
   });
 }
 
+// The auction as players write it: West, North, East, South across.
+function renderAuction() {
+  const auction = state.auction;
+  $("record-box").hidden = !auction;
+  const body = $("auction").tBodies[0];
+  body.replaceChildren();
+  if (!auction) return;
+  const column = (seat) => (seat + 1) % 4; // West first
+  const cells = [...new Array(column(auction.dealer)).fill(""), ...auction.calls.map(callLabel)];
+  for (let i = 0; i < cells.length; i += 4) {
+    const tr = document.createElement("tr");
+    for (let k = 0; k < 4; k++) tr.append(cell(cells[i + k] ?? ""));
+    body.append(tr);
+  }
+}
+
+// "1S" -> "1♠"
+const callLabel = (call) => call.replace(/^([1-7])([SHDC])$/, (_, level, suit) => level + SUIT_SYMBOLS[SUIT_LETTERS.indexOf(suit)]);
+
 export function renderControls() {
   const pos = view.pos;
   $("undo").disabled = undoList.past.length === 0;
-  $("restart").disabled = state.played.length === 0 && !state.claim;
   $("redo").disabled = undoList.future.length === 0;
+  const back = state.played.length === 0 && !state.claim;
+  for (const id of ["restart", "trick-back", "card-back"]) $(id).disabled = back;
+  const forward = !canStepForward();
+  for (const id of ["card-forward", "trick-forward", "to-end"]) $(id).disabled = forward;
   const problem = dealProblem(state.owners);
   $("solve").disabled = solve.status === "solving";
   $("play-rest").disabled = !!problem || pos.over || !!view.autoplay;
@@ -335,11 +385,20 @@ export function renderControls() {
   $("level").value = state.contract ? String(state.contract.level) : "0";
   $("doubled").value = state.contract ? String(state.contract.doubled) : "0";
   $("declarer").value = String(declarerOf(state.leader));
+  $("what-if").setAttribute("aria-pressed", String(!!view.whatIf));
+  $("what-if-help").hidden = !view.whatIf;
+  $("what-if-help").textContent = !view.whatIf
+    ? ""
+    : view.whatIf.picked < 0
+      ? "Pick a card; then a card of another hand to swap them, or Move here to give it to another hand."
+      : `${cardLabel(view.whatIf.picked)} picked: pick a card of another hand to swap, or Move here.`;
+  $("original-deal").hidden = !state.original;
   $("show-original").checked = view.showOriginal || pos.over;
   $("show-original").disabled = pos.over;
   if (!view.pbnEdited && document.activeElement !== $("pbn")) $("pbn").value = formatPBN(state.owners);
   const boards = view.boards;
   $("boards").hidden = boards.length < 2;
+  $("records-row").hidden = boards.length === 0;
   if (boards.length >= 2) {
     const list = $("board-list");
     if (list.options.length !== boards.length) {
@@ -389,6 +448,8 @@ function renderPicker() {
 export function render() {
   // The hands are built anew; a card that had the focus gets it back.
   const focusedCard = document.activeElement?.closest?.(".seat button.card")?.dataset.card;
+  // The regions drawn anew: a focus there must not fall to the page.
+  const focusWasOnPlay = !!document.activeElement?.closest?.(".diagram, #history, #dd-table, #status");
   for (let seat = 0; seat < 4; seat++) renderHand(seat);
   renderTable();
   renderResult();
@@ -396,14 +457,22 @@ export function render() {
   renderPicker();
   renderDDTable();
   renderHistory();
+  renderAuction();
   if (view.focusAfterRender) {
     view.focusAfterRender = false;
-    const next = document.querySelector(`#seat-${view.pos.toMove} button.card.playable`);
-    if (next) next.focus();
-    else $("status").focus();
-  } else if (focusedCard) {
-    document.querySelector(`.seat button.card[data-card="${focusedCard}"]:not(:disabled)`)?.focus();
+    focusNextPlay();
+  } else if (focusWasOnPlay) {
+    const same = focusedCard && document.querySelector(`.seat button.card[data-card="${focusedCard}"]:not(:disabled)`);
+    if (same) same.focus();
+    else if (!document.activeElement || document.activeElement === document.body || document.activeElement === $("status")) focusNextPlay();
   }
+}
+
+// The focus goes to a card that can be played next, or to the status when none can.
+function focusNextPlay() {
+  const next = document.querySelector(`#seat-${view.pos.toMove} button.card.playable`);
+  if (next) next.focus();
+  else $("status").focus();
 }
 
 export function showDealMessage(text) {

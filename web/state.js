@@ -15,7 +15,13 @@ export const state = {
   contract: null, // {level, strain, doubled}; its declarer sits at the leader's right
   tags: [],
   claim: null, // [ns, ew]: the tricks still to come, claimed as best play gives them
+  names: null, // [north, east, south, west]: the players a record names
+  auction: null, // {dealer, calls: ["1N", "P", ...]} as a record gives it
+  original: null, // the owners before the first what-if change, while there is one
 };
+
+// A fresh board's fields that a record or a link may leave out.
+export const BOARD_DEFAULTS = { tags: [], claim: null, names: null, auction: null, original: null, contract: null };
 
 // Undo and redo step through whole snapshots of the state, so that a change
 // of trumps or leader mid-play can be taken back like a card.
@@ -31,6 +37,7 @@ export const view = {
   pbnEdited: false,
   showOriginal: false,
   autoplay: null, // {controller} while "play the rest" runs
+  whatIf: null, // {picked: card or -1} while cards are being moved between the hands
   focusAfterRender: false,
 };
 
@@ -44,6 +51,19 @@ export const sameState = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 export function restore(snap) {
   Object.assign(state, JSON.parse(JSON.stringify(snap)));
 }
+
+// Whether `before` is `after` one card (or a claim) earlier and nothing else:
+// such steps make the line of play that replay walks along.
+export function isPlayStep(before, after) {
+  const rest = (s) => JSON.stringify({ ...s, played: null, claim: null });
+  if (rest(before) !== rest(after)) return false;
+  const a = after.played;
+  const b = before.played;
+  if (after.claim) return !before.claim && sameCards(a, b);
+  return !before.claim && b.length + 1 === a.length && sameCards(a.slice(0, -1), b);
+}
+
+const sameCards = (a, b) => a.length === b.length && a.every((c, i) => c === b[i]);
 
 // The position of the state; a claim ends the hand with the claimed tricks.
 export function position() {

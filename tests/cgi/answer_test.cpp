@@ -47,13 +47,14 @@ std::string answer(const std::string& body, const char* contentLength = nullptr,
 }
 
 std::string refusal(const std::string& message) {
-  return std::string(kRefusalHeader) + errorJson(message) + "\n";
+  return std::string(kRefusalHeader) + notation::errorJson(message) + "\n";
 }
 
 std::string checkMessage(const std::string& position) {
-  char message[160];
-  EXPECT_FALSE(checkRequest(position.data(), int(position.size()), message, sizeof message));
-  return message;
+  const notation::RequestPosition p =
+      notation::readRequest(position.data(), position.size(), notation::RequestRules::kExact);
+  EXPECT_NE(p.error, "") << position;
+  return p.error;
 }
 
 // The JSON object of a response with its time fields dropped (they differ run to run).
@@ -106,7 +107,7 @@ TEST(Answer, RefusesFaultyRequestsWithOneClearMessage) {
       {"position=" + kEnding + "&table=1", nullptr,
        "request error: the table needs a full deal, 13 cards in each hand and none played"},
       {"position=" + kFullDeal + "0", nullptr,
-       "request error: the position has 57 characters; it needs 56"},
+       "request error: the request has 57 characters; it needs 56"},
       // The position itself: the request check's own words, as solver.cgi gives them.
       {"position=" + bad, nullptr, checkMessage(bad)},
       {"position=xx4", nullptr, checkMessage("xx4")},
@@ -157,7 +158,9 @@ TEST(Answer, FiguresAreTheEnginesAndTheKnownOnes) {
     engine::Solver solver;
     const engine::Figures figures = solver.figures(cards, position[2] - '0', position[3] - '0');
     EXPECT_EQ(withoutTimes(bodyOf(answer("position=" + position + "&dealer=W"))),
-              withoutTimes(figuresJson(figures, 0)) + "\n")
+              withoutTimes(notation::figuresJson(
+                  {figures.ns, figures.ew, figures.best, figures.cardValue, figures.nodes}, 0)) +
+                  "\n")
         << position;
   }
 }
@@ -177,8 +180,9 @@ TEST(Answer, TableAndParOfAFullDealForTheDealerAndVulnerabilityGiven) {
                         {"E", "EW", 1, engine::Vulnerability::kEastWest},
                         {"W", "All", 3, engine::Vulnerability::kAll}};
   for (const Case& c : cases) {
-    const std::string expected = "\"tricks\":" + tricksJson(table) + ",\"par\":" +
-                                 parJson(engine::par(table, c.dealerSeat, c.vulnerability));
+    const engine::Par par = engine::par(table, c.dealerSeat, c.vulnerability);
+    const std::string expected = "\"tricks\":" + notation::tricksJson(table.tricks) +
+                                 ",\"par\":" + notation::parJson(par.score, par.contracts);
     const std::string query =
         "position=" + kFullDeal + "&table=1&dealer=" + c.dealer + "&vul=" + c.vul;
     EXPECT_EQ(withoutTimes(bodyOf(answer(query + "&figures=0"))), "{" + expected + "}\n") << query;

@@ -49,10 +49,10 @@ DdsolveRun runDdsolve(const std::string& arguments, const std::string& input) {
 }
 
 std::string refusal(const std::string& body) {
-  char message[160];
-  EXPECT_FALSE(
-      checkRequest(body.data(), int(body.size() > 63 ? 63 : body.size()), message, sizeof message));
-  return std::string("{\"error\":\"") + message + "\"}";
+  const notation::RequestPosition p =
+      notation::readRequest(body.data(), body.size(), notation::RequestRules::kExact);
+  EXPECT_NE(p.error, "") << body;
+  return std::string("{\"error\":\"") + p.error + "\"}";
 }
 
 // The JSON line without its timing, which differs from run to run.

@@ -40,14 +40,13 @@ TEST(DealCommand, WritesDealsMeetingTheConstraintsAsLinesOrPbn) {
   const std::vector<pbn::Board> written = pbn::read(text);
   ASSERT_EQ(written.size(), 6u);
   const char* dealers = "NESWNE";
-  const engine::Vulnerability vulnerability[] = {
-      engine::Vulnerability::kNone,       engine::Vulnerability::kNorthSouth,
-      engine::Vulnerability::kEastWest,   engine::Vulnerability::kAll,
-      engine::Vulnerability::kNorthSouth, engine::Vulnerability::kEastWest};
+  using V = notation::Vulnerability;
+  const V vulnerability[] = {V::kNone, V::kNorthSouth, V::kEastWest,
+                             V::kAll,  V::kNorthSouth, V::kEastWest};
   for (size_t i = 0; i < written.size(); ++i) {
     ASSERT_EQ(written[i].error, "");
     EXPECT_EQ(written[i].number, std::to_string(i + 1));
-    EXPECT_EQ(pbn::seatLetter(written[i].dealer), dealers[i]);
+    EXPECT_EQ(notation::seatLetter(written[i].dealer), dealers[i]);
     EXPECT_EQ(written[i].vulnerability, vulnerability[i]);
     EXPECT_EQ(written[i].cards, boards[i].cards);
   }

@@ -214,9 +214,13 @@ TEST(TableCommand, BoardsInFileOrderWithErrorsBetween) {
   for (int i : {0, 2}) {
     const pbn::Board& board = boards[i];
     tables[i] = solver.table(board.cards.data());
-    pars[i] = engine::par(tables[i], board.dealer, board.vulnerability);
-    expected[i] = withoutTime(boardJson(board.number, pbn::dealText(board.cards), board.dealer,
-                                        board.vulnerability, tables[i], pars[i], 0));
+    pars[i] = engine::par(tables[i], notation::index(board.dealer), board.vulnerability);
+    notation::DealResults results;
+    std::copy(&tables[i].tricks[0][0], &tables[i].tricks[0][0] + 20, &results.tricks[0][0]);
+    results.parScore = pars[i].score;
+    results.parContracts = pars[i].contracts;
+    expected[i] = withoutTime(notation::boardJson(board.number, pbn::dealText(board.cards),
+                                                  board.dealer, board.vulnerability, results, 0));
   }
   const std::string file = temporaryFile(record);
 
@@ -228,7 +232,8 @@ TEST(TableCommand, BoardsInFileOrderWithErrorsBetween) {
     EXPECT_EQ(withoutTime(out[0]), expected[0]) << arguments;
     // Standard input is named "-".
     const std::string name = arguments[10] == '2' ? file : "-";
-    EXPECT_EQ(out[1], boardErrorJson(name, 2, "bad", "the Deal has 1 hands")) << arguments;
+    EXPECT_EQ(out[1], notation::boardErrorJson(name, 2, "bad", "the Deal has 1 hands"))
+        << arguments;
     EXPECT_EQ(withoutTime(out[2]), expected[2]) << arguments;
   }
 

@@ -306,7 +306,9 @@ TEST(LibraryC, ProgramInC) {
   std::array<int, 52> cards = pbn::read(std::string("[Deal \"") + good + "\"]\n")[0].cards;
   const engine::TrickTable table = engine::Solver().table(cards.data());
   const engine::Par par = engine::par(table, 0, engine::Vulnerability::kNone);
-  EXPECT_EQ(text, tricksJson(table) + " " + parJson(par) + "\nerror: the Deal has 3 hands\n");
+  EXPECT_EQ(text, notation::tricksJson(table.tricks) + " " +
+                      notation::parJson(par.score, par.contracts) +
+                      "\nerror: the Deal has 3 hands\n");
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 namespace {
 
+using notation::Seat;
+using V = notation::Vulnerability;
+
 // One deal, hand by hand: every suit has its 13 ranks once.
 const char* const kNorth = "AKQJ.T987.654.32";
 const char* const kEast = "T987.AKQ.32.AKQJ";
@@ -18,7 +21,7 @@ const char* const kWest = "32.432.T987.7654";
 
 std::string dealFrom(int first) {
   const char* const hands[4] = {kNorth, kEast, kSouth, kWest};
-  std::string deal = std::string(1, pbn::seatLetter(first)) + ":";
+  std::string deal = std::string(1, notation::seatLetter(notation::seatAt(first))) + ":";
   for (int i = 0; i < 4; ++i) deal += std::string(i ? " " : "") + hands[(first + i) % 4];
   return deal;
 }
@@ -63,7 +66,7 @@ const std::string kRecord =
 std::string writeAll(const std::vector<pbn::Board>& boards) {
   std::string out;
   for (size_t i = 0; i < boards.size(); ++i)
-    out += (i ? "\n" : "") + pbn::write(boards[i], nullptr, nullptr);
+    out += (i ? "\n" : "") + pbn::write(boards[i], nullptr);
   return out;
 }
 
@@ -73,8 +76,8 @@ TEST(Pbn, RecordReadsAndWritesBackAsItWas) {
   const pbn::Board& first = boards[0];
   EXPECT_EQ(first.error, "");
   EXPECT_EQ(first.number, "1");
-  EXPECT_EQ(first.dealer, 1);
-  EXPECT_EQ(first.vulnerability, engine::Vulnerability::kNone);
+  EXPECT_EQ(first.dealer, Seat::kEast);
+  EXPECT_EQ(first.vulnerability, V::kNone);
   EXPECT_EQ(pbn::dealText(first.cards), dealFrom(0));
   EXPECT_EQ(first.before, "% PBN 2.1\n% EXPORT\n\n");
   std::vector<std::string> names;
@@ -88,8 +91,8 @@ TEST(Pbn, RecordReadsAndWritesBackAsItWas) {
   EXPECT_EQ(first.find("Note")->value, "1:a path C:\\cards\\");
   EXPECT_EQ(first.find("Auction")->after, "\n1C Pass 1D Pass\n1S Pass 3NT AP\n");
   EXPECT_EQ(boards[1].find("Event")->value, "#");
-  EXPECT_EQ(boards[1].vulnerability, engine::Vulnerability::kAll);
-  EXPECT_EQ(boards[1].dealer, 2);
+  EXPECT_EQ(boards[1].vulnerability, V::kAll);
+  EXPECT_EQ(boards[1].dealer, Seat::kSouth);
   EXPECT_EQ(boards[1].cards, first.cards);
 
   EXPECT_EQ(writeAll(boards), kRecord);
@@ -103,20 +106,19 @@ TEST(Pbn, RecordReadsAndWritesBackAsItWas) {
 
 TEST(Pbn, ResultsAddedKeepEveryTag) {
   std::vector<pbn::Board> boards = pbn::read(kRecord);
-  engine::TrickTable table;
+  notation::DealResults results;
   for (int declarer = 0; declarer < 4; ++declarer)
     for (int strain = 0; strain < 5; ++strain)
-      table.tricks[declarer][strain] = declarer * 3 + strain;
-  engine::Par par;
-  par.score = -100;
-  par.contracts = {"4SX-NS"};
+      results.tricks[declarer][strain] = declarer * 3 + strain;
+  results.parScore = -100;
+  results.parContracts = {"4SX-NS"};
   // An earlier result in the board is replaced, not repeated.
   pbn::Tag earlier;
   earlier.name = "OptimumScore";
   earlier.value = "NS 1";
   earlier.after = "\n";
   boards[0].tags.push_back(earlier);
-  const std::string written = pbn::write(boards[0], &table, &par);
+  const std::string written = pbn::write(boards[0], &results);
 
   const std::vector<pbn::Board> again = pbn::read(written);
   ASSERT_EQ(again.size(), 1u);
@@ -126,7 +128,7 @@ TEST(Pbn, ResultsAddedKeepEveryTag) {
     EXPECT_EQ(again[0].tags[i].value, boards[0].tags[i].value);
     EXPECT_EQ(again[0].tags[i].after, boards[0].tags[i].after);
   }
-  // Per declarer N, E, S, W: NT, S, H, D, C; table.tricks[d][s] = 3d + s.
+  // Per declarer N, E, S, W: NT, S, H, D, C; results.tricks[d][s] = 3d + s.
   EXPECT_EQ(again[0].find("DoubleDummyTricks")->value, "4012373456a6789d9abc");
   EXPECT_EQ(again[0].find("OptimumScore")->value, "NS -100");
   const pbn::Tag* optimum = again[0].find("OptimumResultTable");
@@ -165,20 +167,19 @@ TEST(Pbn, DealFromEverySeat) {
 TEST(Pbn, TagValues) {
   struct Case {
     const char* tags;
-    int dealer;
-    engine::Vulnerability vulnerability;
+    Seat dealer;
+    V vulnerability;
   };
-  using V = engine::Vulnerability;
   const Case cases[] = {
-      {"", 0, V::kNone},  // North deals, nobody vulnerable, without the tags
-      {"[Dealer \"W\"][Vulnerable \"None\"]", 3, V::kNone},
-      {"[Dealer \"s\"][Vulnerable \"-\"]", 2, V::kNone},
-      {"[Dealer \"E\"][Vulnerable \"Love\"]", 1, V::kNone},
-      {"[Vulnerable \"NS\"]", 0, V::kNorthSouth},
-      {"[Vulnerable \"EW\"]", 0, V::kEastWest},
-      {"[Vulnerable \"All\"]", 0, V::kAll},
-      {"[Vulnerable \"Both\"]", 0, V::kAll},
-      {"[Dealer \"?\"][Vulnerable \"\"]", 0, V::kNone},  // unknown: the defaults
+      {"", Seat::kNorth, V::kNone},  // North deals, nobody vulnerable, without the tags
+      {"[Dealer \"W\"][Vulnerable \"None\"]", Seat::kWest, V::kNone},
+      {"[Dealer \"s\"][Vulnerable \"-\"]", Seat::kSouth, V::kNone},
+      {"[Dealer \"E\"][Vulnerable \"Love\"]", Seat::kEast, V::kNone},
+      {"[Vulnerable \"NS\"]", Seat::kNorth, V::kNorthSouth},
+      {"[Vulnerable \"EW\"]", Seat::kNorth, V::kEastWest},
+      {"[Vulnerable \"All\"]", Seat::kNorth, V::kAll},
+      {"[Vulnerable \"Both\"]", Seat::kNorth, V::kAll},
+      {"[Dealer \"?\"][Vulnerable \"\"]", Seat::kNorth, V::kNone},  // unknown: the defaults
   };
   for (const Case& c : cases) {
     const std::string text = std::string(c.tags) + "\n[Deal \"" + dealFrom(0) + "\"]\n";
@@ -257,30 +258,29 @@ TEST(Pbn, GamesWithoutBlankLinesAndRepeatedValues) {
     EXPECT_EQ(pbn::dealText(board.cards), dealFrom(0)) << board.number;
   }
   EXPECT_EQ(boards[1].number, "2");
-  EXPECT_EQ(boards[1].dealer, 1);
-  EXPECT_EQ(boards[1].vulnerability, engine::Vulnerability::kEastWest);
+  EXPECT_EQ(boards[1].dealer, Seat::kEast);
+  EXPECT_EQ(boards[1].vulnerability, V::kEastWest);
   EXPECT_EQ(boards[2].number, "3");
-  EXPECT_EQ(boards[2].dealer, 0);
-  EXPECT_EQ(boards[2].vulnerability, engine::Vulnerability::kNone);
+  EXPECT_EQ(boards[2].dealer, Seat::kNorth);
+  EXPECT_EQ(boards[2].vulnerability, V::kNone);
 }
 
 TEST(TableJson, BoardAndError) {
-  engine::TrickTable table;
+  notation::DealResults results;
   const int rows[4][5] = {{7, 10, 9, 8, 7}, {6, 3, 4, 5, 6}, {7, 10, 9, 8, 7}, {6, 3, 4, 5, 6}};
   for (int d = 0; d < 4; ++d)
-    for (int s = 0; s < 5; ++s) table.tricks[d][s] = rows[d][s];
-  engine::Par par;
-  par.score = 420;
-  par.contracts = {"4H-NS", "4S-N"};
-  EXPECT_EQ(boardJson("1", "N:...", 2, engine::Vulnerability::kEastWest, table, par, 80.06),
+    for (int s = 0; s < 5; ++s) results.tricks[d][s] = rows[d][s];
+  results.parScore = 420;
+  results.parContracts = {"4H-NS", "4S-N"};
+  EXPECT_EQ(notation::boardJson("1", "N:...", Seat::kSouth, V::kEastWest, results, 80.06),
             "{\"board\":\"1\",\"deal\":\"N:...\",\"dealer\":\"S\",\"vul\":\"EW\",\"tricks\":{"
             "\"N\":{\"S\":7,\"H\":10,\"D\":9,\"C\":8,\"NT\":7},"
             "\"E\":{\"S\":6,\"H\":3,\"D\":4,\"C\":5,\"NT\":6},"
             "\"S\":{\"S\":7,\"H\":10,\"D\":9,\"C\":8,\"NT\":7},"
             "\"W\":{\"S\":6,\"H\":3,\"D\":4,\"C\":5,\"NT\":6}},"
             "\"par\":{\"score\":420,\"contracts\":[\"4H-NS\",\"4S-N\"]},\"ms\":80.1}");
-  EXPECT_EQ(parJson(engine::Par()), "{\"score\":0,\"contracts\":[]}");
-  EXPECT_EQ(boardErrorJson("a \"b\".pbn", 3, "", "no Deal tag\n"),
+  EXPECT_EQ(notation::parJson(0, {}), "{\"score\":0,\"contracts\":[]}");
+  EXPECT_EQ(notation::boardErrorJson("a \"b\".pbn", 3, "", "no Deal tag\n"),
             "{\"file\":\"a \\\"b\\\".pbn\",\"game\":3,\"board\":\"\",\"error\":\"no Deal "
             "tag\\u000a\"}");
 }

@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cgi/answer_request.h"
 #include "engine/engine.h"
 #include "notation/report_json.h"
+#include "notation/request_check.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ EMSCRIPTEN_KEEPALIVE void engineStart() { solver(); }
 EMSCRIPTEN_KEEPALIVE const char* engineAnswer(const char* body) {
   AnswerRequest request;
   std::string message;
-  if (!readAnswerRequest(body, request, message)) return handOut(errorJson(message));
+  if (!readAnswerRequest(body, request, message)) return handOut(notation::errorJson(message));
   return handOut(answerJson(request, solver()));
 }
 
@@ -47,7 +49,7 @@ EMSCRIPTEN_KEEPALIVE const char* engineAnswer(const char* body) {
 EMSCRIPTEN_KEEPALIVE const char* engineRequestKind(const char* body) {
   AnswerRequest request;
   std::string message;
-  if (!readAnswerRequest(body, request, message)) return handOut(errorJson(message));
+  if (!readAnswerRequest(body, request, message)) return handOut(notation::errorJson(message));
   return handOut(std::string("{\"figures\":") + (request.figures ? "true" : "false") +
                  ",\"table\":" + (request.table ? "true" : "false") + "}");
 }
@@ -56,7 +58,7 @@ EMSCRIPTEN_KEEPALIVE const char* engineRequestKind(const char* body) {
 EMSCRIPTEN_KEEPALIVE const char* engineFigures(const char* body) {
   AnswerRequest request;
   std::string message;
-  if (!readAnswerRequest(body, request, message)) return handOut(errorJson(message));
+  if (!readAnswerRequest(body, request, message)) return handOut(notation::errorJson(message));
   if (!request.figures) return handOut("{}");
   request.table = false;
   return handOut(answerJson(request, solver()));
@@ -66,7 +68,7 @@ EMSCRIPTEN_KEEPALIVE const char* engineFigures(const char* body) {
 EMSCRIPTEN_KEEPALIVE const char* engineColumn(const char* body, int strain) {
   AnswerRequest request;
   std::string message;
-  if (!readAnswerRequest(body, request, message)) return handOut(errorJson(message));
+  if (!readAnswerRequest(body, request, message)) return handOut(notation::errorJson(message));
   const engine::TableColumn column = solver().tableColumn(request.cards, strain);
   char json[96];
   std::snprintf(json, sizeof json, "{\"tricks\":[%d,%d,%d,%d],\"nodes\":%llu}", column.tricks[0],
@@ -81,13 +83,14 @@ EMSCRIPTEN_KEEPALIVE const char* engineTableFields(const char* body, const char*
                                                    double milliseconds) {
   AnswerRequest request;
   std::string message;
-  if (!readAnswerRequest(body, request, message)) return handOut(errorJson(message));
+  if (!readAnswerRequest(body, request, message)) return handOut(notation::errorJson(message));
   engine::TrickTable table;
   const char* at = tricks;
   for (int declarer = 0; declarer < 4; declarer++)
     for (int strain = 0; strain < 5; strain++) {
       int value = 0, used = 0;
-      if (std::sscanf(at, "%d%n", &value, &used) != 1) return handOut(errorJson("bad tricks"));
+      if (std::sscanf(at, "%d%n", &value, &used) != 1)
+        return handOut(notation::errorJson("bad tricks"));
       table.tricks[declarer][strain] = value;
       at += used;
     }
@@ -98,11 +101,13 @@ EMSCRIPTEN_KEEPALIVE const char* engineTableFields(const char* body, const char*
 // the native bench solves them, with the search's time alone:
 // {"nodes":123,"ms":4.5}. body is the 56-character position itself.
 EMSCRIPTEN_KEEPALIVE const char* engineBenchFigures(const char* body) {
-  int cards[52];
-  for (int i = 0; i < 52; i++) cards[i] = body[4 + i] - '0';
+  const notation::RequestPosition position =
+      notation::readRequest(body, std::strlen(body), notation::RequestRules::kExact);
+  if (!position.error.empty()) return handOut(notation::errorJson(position.error));
   engine::Solver fresh;
   const auto start = std::chrono::steady_clock::now();
-  const engine::Figures figures = fresh.figures(cards, body[2] - '0', body[3] - '0');
+  const engine::Figures figures = fresh.figures(
+      position.cards.data(), notation::index(position.strain), notation::index(position.mover));
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   char json[64];

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     }
     const engine::TrickTable& table = tables[next++];
     const engine::Par par = engine::par(table, 0, engine::Vulnerability::kNone);
-    std::printf("%s %s\n", tricksJson(table).c_str(), parJson(par).c_str());
+    std::printf("%s %s\n", notation::tricksJson(table.tricks).c_str(),
+                notation::parJson(par.score, par.contracts).c_str());
   }
   return 0;
 }

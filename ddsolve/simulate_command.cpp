@@ -1,0 +1,113 @@
+// ddsolve simulate: the 4x5 table of every deal drawn among those meeting
+// the constraints, and a summary: each declarer's and strain's tricks, and
+// how often the contracts asked about make and what they score.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ddsolve/commands.h"
+#include "ddsolve/run_options.h"
+#include "ddsolve/simulation_report.h"
+#include "ddsolve/threads_option.h"
+#include "engine/dealer.h"
+#include "engine/simulation.h"
+#include "engine/simulation_runs.h"
+#include "notation/contract_text.h"
+#include "notation/deal_constraints.h"
+#include "notation/pbn.h"
+#include "notation/table_json.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: ddsolve simulate [--count N] [--seed S] [--shard I/K] [--threads N] [--vul V]\n"
+    "                        [--contract 4H-N ...] [--deals] [CONSTRAINT ...]\n";
+const char* const kSeats[4] = {"N", "E", "S", "W"};
+
+int refuse(const std::string& message) {
+  std::fprintf(stderr, "ddsolve simulate: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+void printTable(const engine::TableSummary& summary) {
+  std::printf("\n%llu deals: average tricks\n        S      H      D      C     NT\n",
+              (unsigned long long)summary.deals());
+  for (int declarer = 0; declarer < 4; ++declarer) {
+    std::printf("  %s", kSeats[declarer]);
+    for (int strain = 0; strain < 5; ++strain)
+      std::printf(" %6.2f", summary.averageTricks(declarer, strain));
+    std::printf("\n");
+  }
+  for (const engine::TableSummary::ContractOdds& odds : summary.contracts())
+    std::printf("  %-7s makes %5.1f%%, average score %7.1f\n",
+                notation::contractText(odds.contract).c_str(), 100 * odds.make, odds.score);
+}
+
+}  // namespace
+
+int runSimulateCommand(int argc, char** argv) {
+  engine::RunSettings settings;
+  settings.count = 100;
+  settings.threads = defaultThreads();
+  std::vector<notation::Contract> contracts;
+  engine::Vulnerability vulnerability = engine::Vulnerability::kNone;
+  bool writeDeals = false;
+  std::vector<std::string> arguments;
+  std::string error;
+  for (int i = 0; i < argc; ++i) {
+    const int read = readRunOption(argc, argv, i, settings, error);
+    if (read < 0) return refuse(error);
+    if (read > 0) continue;
+    const std::string argument = argv[i];
+    if (argument == "--contract" || argument == "--vul") {
+      if (i + 1 >= argc) return refuse(argument + " needs a value");
+      const std::string value = argv[++i];
+      if (argument == "--contract") {
+        notation::Contract contract;
+        if (!notation::parseContract(value, true, contract, error))
+          return refuse("--contract " + error);
+        contracts.push_back(contract);
+      } else if (!notation::parseVulnerability(value, vulnerability)) {
+        return refuse("--vul " + value + ": the vulnerability is None, NS, EW or All");
+      }
+    } else if (argument == "--deals") {
+      writeDeals = true;
+    } else if (argument.compare(0, 2, "--") == 0) {
+      return refuse("unknown option " + argument);
+    } else {
+      arguments.push_back(argument);
+    }
+  }
+  notation::DealConstraints constraints;
+  if (!notation::parseConstraints(arguments, constraints, error)) return refuse(error);
+  const engine::Dealer dealer(constraints);
+  if (!dealer.error().empty()) {
+    std::fprintf(stderr, "ddsolve simulate: %s\n", dealer.error().c_str());
+    return 2;
+  }
+  engine::TableSummary summary(contracts, vulnerability);
+  Progress progress(engine::shardDeals(settings));
+  const bool solved = engine::runTables(
+      dealer, settings,
+      [&](std::uint64_t number, const engine::DealCards& cards, const engine::TrickTable& table) {
+        summary.add(table);
+        if (writeDeals) {
+          std::printf("{\"number\":%llu,\"deal\":\"%s\",\"tricks\":%s}\n",
+                      (unsigned long long)number + 1, pbn::dealText(cards).c_str(),
+                      notation::tricksJson(table.tricks).c_str());
+        }
+        progress.update(summary.deals());
+        return !std::ferror(stdout);
+      },
+      error);
+  progress.finish();
+  if (!solved) {
+    std::fprintf(stderr, "ddsolve simulate: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", tableSummaryJson(summary, vulnerability, settings.seed).c_str());
+  if (isatty(STDOUT_FILENO)) printTable(summary);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,112 @@
+// The cut-offs: each position is decided by the named cut-off before any
+// card is searched, and its bound agrees with the exact answer.
+#include "engine/cutoffs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/search.h"
+#include "support/fixtures.h"
+
+namespace {
+
+struct Hands {
+  const char* hand[4];   // N, E, S, W: "spades.hearts.diamonds.clubs"
+  const char* table[4];  // the cards on the table of the current trick, likewise
+};
+
+void cardsOf(const Hands& h, int cards[52]) {
+  for (int i = 0; i < 52; i++) cards[i] = 0;
+  for (int p = 0; p < 4; p++) {
+    place(cards, 1 + p, h.hand[p]);
+    place(cards, 5 + p, h.table[p]);
+  }
+}
+
+TEST(Cutoffs, EachDecidesItsPosition) {
+  struct Case {
+    const char* cutoff;
+    engine::CutoffStage stage;
+    int trump, mover;
+    int target;  // the question: North-South take at least target tricks?
+    Hands hands;
+  };
+  using engine::CutoffStage;
+  const Case cases[] = {
+      {"top trumps",
+       CutoffStage::kBeforeTable,
+       0,
+       0,
+       3,
+       {{"AKQ...", ".AKQ..", "..AKQ.", "...AKQ"}, {"", "", "", ""}}},
+      {"opponents' sure tricks",
+       CutoffStage::kBeforeTable,
+       engine::kNotrump,
+       0,
+       1,
+       {{"..32.", "..AK.", "...32", "...AK"}, {"", "", "", ""}}},
+      // Quick tricks count only from four tricks left on.
+      {"quick tricks",
+       CutoffStage::kAfterTable,
+       engine::kNotrump,
+       0,
+       4,
+       {{"AKQJ...", ".AKQJ..", "..5432.", "...AKQJ"}, {"", "", "", ""}}},
+      {"side wins the trick",
+       CutoffStage::kSecondHand,
+       engine::kNotrump,
+       1,
+       1,
+       {{".2..", "K.3..", "Q.4..", "J.5.."}, {"A...", "", "", ""}}},
+      {"opponents win the trick",
+       CutoffStage::kSecondHand,
+       engine::kNotrump,
+       1,
+       2,
+       {{".A..", "A.2..", "3.3..", "4.4.."}, {"2...", "", "", ""}}},
+      // East wins the trick with the ace and cashes the king after it.
+      {"opponents win the trick",
+       CutoffStage::kSecondHand,
+       engine::kNotrump,
+       1,
+       1,
+       {{".Q..", "AK...", ".32..", ".54.."}, {"2...", "", "", ""}}},
+  };
+  engine::Solver solver(std::size_t(1) << 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cutoff);
+    int cards[52];
+    cardsOf(c.hands, cards);
+    engine::PlayState play;
+    const int place = play.set(cards, c.trump, c.mover);
+    const engine::Question q = engine::questionOf(play, c.target);
+    // No earlier stage decides first.
+    if (c.stage == CutoffStage::kAfterTable) {
+      EXPECT_EQ(engine::decidingCutoff(CutoffStage::kBeforeTable, play, q).name, nullptr);
+    }
+    const engine::CutoffDecision decision = engine::decidingCutoff(c.stage, play, q);
+    ASSERT_NE(decision.name, nullptr);
+    EXPECT_EQ(std::string(decision.name), c.cutoff);
+
+    // The bound is sound: a lower bound when it reaches the target, else an
+    // upper one.
+    const int moverTricks = solver.tricks(cards, c.trump, c.mover);
+    const int northSouth = c.mover % 2 == 0 ? moverTricks : play.tricksLeft() - moverTricks;
+    if (decision.bound >= c.target) {
+      EXPECT_GE(northSouth, decision.bound);
+    } else {
+      EXPECT_LE(northSouth, decision.bound);
+    }
+
+    // The search asks it: one node, and the cut-off's bound.
+    engine::Searcher searcher(std::size_t(1) << 20);
+    ASSERT_EQ(searcher.setPosition(cards, c.trump, c.mover), place);
+    engine::DecidingRanks ranks;
+    EXPECT_EQ(searcher.searchAt(place, c.target, &ranks), decision.bound);
+    EXPECT_EQ(searcher.nodes, 1u);
+  }
+}
+
+}  // namespace
