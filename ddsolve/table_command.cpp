@@ -48,6 +48,19 @@ bool readText(const std::string& file, std::string& text) {
   return !in.bad();
 }
 
+// What goes between the last game of one file, as written, and the first of
+// the next: a blank line, unless the game already ends with one.
+std::string fileSeparator(const std::string& written, const std::string& lineEnd) {
+  size_t end = written.size();
+  if (end == 0 || written[end - 1] != '\n') return lineEnd + lineEnd;
+  --end;  // the last line end
+  size_t start = end;
+  while (start > 0 && written[start - 1] != '\n') --start;
+  for (size_t i = start; i < end; ++i)
+    if (written[i] != ' ' && written[i] != '\t' && written[i] != '\r') return lineEnd;
+  return start > 0 ? "" : lineEnd;
+}
+
 void showProgress(size_t solved, size_t total, double seconds) {
   const double rate = seconds > 0 ? double(solved) / seconds : 0;
   if (rate > 0)
@@ -115,7 +128,8 @@ int runTableCommand(int argc, char** argv) {
   std::vector<const int*> deals;
   for (size_t index : work) deals.push_back(jobs[index].board.cards.data());
   engine::BatchPool pool(std::move(deals), size_t(threads));
-  bool firstBoard = true;
+  const std::string* previousFile = nullptr;  // the file of the game written last
+  std::string lastWritten;
   for (size_t i = 0; i < jobs.size(); ++i) {
     const Job& job = jobs[i];
     const pbn::Board& board = job.board;
@@ -148,8 +162,11 @@ int runTableCommand(int argc, char** argv) {
     }
     if (writePbn) {
       const std::string text = pbn::write(board, solved ? &results : nullptr);
-      std::printf("%s%s", firstBoard ? "" : "\n", text.c_str());
-      firstBoard = false;
+      if (previousFile && previousFile != job.file)
+        std::fputs(fileSeparator(lastWritten, board.lineEnd).c_str(), stdout);
+      std::fputs(text.c_str(), stdout);
+      lastWritten = text;
+      previousFile = job.file;
     } else if (solved) {
       std::printf("%s\n",
                   notation::boardJson(board.number, pbn::dealText(board.cards), board.dealer,
