@@ -6,6 +6,7 @@ import { parseCardToken, SEAT_LETTERS, STRAIN_LETTERS } from "./cards.js";
 import * as act from "./actions.js";
 import { chooseEngine, engineChoice } from "./answers.js";
 import { view } from "./state.js";
+import "./simulations.js";
 
 const $ = (id) => document.getElementById(id);
 const on = (id, event, handler) => $(id).addEventListener(event, handler);
