@@ -113,7 +113,8 @@ const KEYS = {
   "Ctrl+z": act.undo,
   "Ctrl+y": act.redo,
   "Ctrl+Shift+Z": act.redo,
-  Escape: act.cancelSolve,
+  // Esc leaves what-if, or stops waiting for an answer.
+  Escape: () => (view.whatIf ? act.toggleWhatIf() : act.cancelSolve()),
 };
 document.addEventListener("keydown", (e) => {
   if (e.target.closest("input, textarea, select")) return;
