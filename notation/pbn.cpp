@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace pbn {
 namespace {
@@ -294,7 +295,7 @@ void Reader::add(const char* text, std::size_t size) {
   std::size_t from = 0, scan = partial_.size();
   partial_.append(text, size);
   if (!started_) {
-    static const std::string kMark = "\xEF\xBB\xBF";
+    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
     // Not known yet whether the text starts with a byte order mark.
     if (partial_.size() < 3 && kMark.compare(0, partial_.size(), partial_) == 0) return;
     started_ = true;

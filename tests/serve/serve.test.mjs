@@ -1,7 +1,8 @@
 // The solver served as scripts/serve serves it: the real lighttpd, configured
 // by scripts/lighttpd-config, with the solver as a FastCGI responder. A crowd
-// of full deals within a small memory budget, a client that goes away, and a
-// request over the time limit.
+// of full deals within a small memory budget, a client that goes away, one
+// that half-closes, requests over the time limit, the settings' checks, and
+// two scripts/serve side by side.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
