@@ -390,7 +390,11 @@ async function onWorker(signal, job) {
 }
 
 // The first worker starts with the page, so that the first answer does not
-// wait for it (the WebAssembly compiled, the engine's table made).
+// wait for it (the WebAssembly compiled, the engine's table made). The others
+// make their tables when first asked: a worker that only simulates never needs one.
 if (typeof window !== "undefined" && choice !== "server" && browserUsable()) {
-  acquire().then(release, () => {});
+  acquire().then(
+    (worker) => worker.call("start", []).then(() => release(worker), () => discard(worker)),
+    () => {},
+  );
 }
