@@ -6,6 +6,7 @@ import { parseCardToken, SEAT_LETTERS, STRAIN_LETTERS } from "./cards.js";
 import * as act from "./actions.js";
 import { chooseEngine, engineChoice } from "./answers.js";
 import { view } from "./state.js";
+import "./simulations.js";
 
 const $ = (id) => document.getElementById(id);
 const on = (id, event, handler) => $(id).addEventListener(event, handler);
@@ -113,7 +114,8 @@ const KEYS = {
   "Ctrl+z": act.undo,
   "Ctrl+y": act.redo,
   "Ctrl+Shift+Z": act.redo,
-  Escape: act.cancelSolve,
+  // Esc leaves what-if, or stops waiting for an answer.
+  Escape: () => (view.whatIf ? act.toggleWhatIf() : act.cancelSolve()),
 };
 document.addEventListener("keydown", (e) => {
   if (e.target.closest("input, textarea, select")) return;
