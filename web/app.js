@@ -10,6 +10,7 @@ import * as replay from "./replay.js";
 import * as whatIf from "./what_if.js";
 import { chooseEngine, engineChoice } from "./answers.js";
 import { view } from "./state.js";
+import "./simulations.js";
 
 const $ = (id) => document.getElementById(id);
 const on = (id, event, handler) => $(id).addEventListener(event, handler);
