@@ -151,7 +151,7 @@ const REPORT_INTERVAL_MS = 250;
 //   const run = await simulate(
 //     { kind: "lead", contracts: ["3NT-S"], vul: "NS", seed: 1, count: 1000,
 //       constraints: ["W=AKQ2.K43.J92.A87", "hcp:E=10+"] },
-//     { signal, onProgress: ({ done, total, report }) => ... });
+//     { signal, onProgress: ({ done, total, report, deals }) => ... });
 //   run.text     the command's output, its JSON lines
 //   run.report   lead: {leads: [{card, tricks, set, se, score}, ...], summary: {...}};
 //                simulate: its summary {deals, seed, vul, tricks, contracts}
@@ -194,7 +194,7 @@ export async function simulate(request, { signal, onProgress } = {}) {
       if (onProgress && now - lastReport >= REPORT_INTERVAL_MS) {
         lastReport = now;
         report().then(
-          ({ done, text }) => signal?.aborted || onProgress({ done, total: count, report: readReport(kind, text) }),
+          ({ done, text }) => signal?.aborted || onProgress({ done, total: count, report: readReport(kind, text), deals: deals.slice(0, done) }),
           () => {}, // the run was abandoned
         );
       }
@@ -215,7 +215,7 @@ export async function simulate(request, { signal, onProgress } = {}) {
     const { text } = await report();
     if (signal?.aborted) throw abortError();
     deals.sort((a, b) => a.number - b.number);
-    onProgress?.({ done: deals.length, total: count, report: readReport(kind, text) });
+    onProgress?.({ done: deals.length, total: count, report: readReport(kind, text), deals });
     return { text, report: readReport(kind, text), deals };
   } finally {
     summary.end();
