@@ -34,11 +34,10 @@ IN_FLIGHT_PER_THREAD = 3
 
 
 def read_boards(files):
-    """The output lines known before solving and the boards to solve, as
-    ddsolve table reads them: a file that cannot be read gives its error
-    line at once; every board gives, in file order, either an error line
-    or a job (number, deal, dealer, vul)."""
-    first_lines, items = [], []
+    """The boards as ddsolve table reads them, in file order: a file that
+    cannot be read gives its error line in its place, every board either
+    an error line or a job (number, deal, dealer, vul)."""
+    items = []
     for name in files:
         try:
             if name == "-":
@@ -48,7 +47,7 @@ def read_boards(files):
                     text = f.read()
         except OSError as e:
             why = "cannot read the file: " + os.strerror(e.errno or 0)
-            first_lines.append(_ddsolve._board_error_line(os.fsencode(name), 0, b"", why.encode()))
+            items.append(_ddsolve._board_error_line(os.fsencode(name), 0, b"", why.encode()))
             continue
         for board in _ddsolve._read_pbn(text):
             if board["error"]:
@@ -56,7 +55,7 @@ def read_boards(files):
                     os.fsencode(name), board["game"], board["board"], board["error"]))
             else:
                 items.append((board["board"], board["deal"], board["dealer"], board["vul"]))
-    return first_lines, items
+    return items
 
 
 def same_board(line, item):
@@ -161,18 +160,17 @@ def resumed_output(path, lines):
 
 
 def table_command(args):
-    first_lines, items = read_boards(args.files)
-    skip = 0
+    items = read_boards(args.files)
+    failed = any(isinstance(item, str) for item in items)
     if args.resume:
         lines = kept_lines(args.resume)
-        everything = first_lines + items
-        if len(lines) > len(everything):
+        if len(lines) > len(items):
             sys.exit("ddsolve.cluster: %s has more lines than the run makes" % args.resume)
         for number, line in enumerate(lines):
-            if not same_board(line, everything[number]):
+            if not same_board(line, items[number]):
                 sys.exit("ddsolve.cluster: line %d of %s is not this run's" % (number + 1, args.resume))
-        skip = len(lines)
         out = resumed_output(args.resume, lines)
+        items = items[len(lines):]
     else:
         out = sys.stdout
 
@@ -181,9 +179,6 @@ def table_command(args):
             out.write(line + "\n")
         out.flush()
 
-    failed = any(isinstance(item, str) for item in items) or bool(first_lines)
-    write(first_lines[skip:])
-    items = items[max(0, skip - len(first_lines)):]
     boards = sum(not isinstance(item, str) for item in items)
     if boards:
         def pieces(threads):

@@ -74,7 +74,7 @@ class Cluster(unittest.TestCase):
             self.assertEqual(wait.returncode, 0, "the workers did not join")
 
             run = self.cluster("--scheduler", address, "--chunk", "1")
-            lines = [run.stdout.readline(), run.stdout.readline()]
+            lines = [run.stdout.readline(), run.stdout.readline()]  # solving has begun
             workers[0].send_signal(signal.SIGKILL)
             workers[0].wait()
             rest, errors = run.communicate(timeout=300)
