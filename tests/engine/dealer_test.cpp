@@ -255,6 +255,21 @@ TEST(Dealer, DrawsWithoutBias) {
          }
          return w;
        }},
+      // North's points when South holds the spade honours.
+      {{"S=AKQJ...", "hcp:N=10+"},
+       northPoints,
+       [&](int p) {
+         if (p < 10) return 0.0;
+         // The other 12 honours and 36 spot cards give North's 13 cards.
+         double w = 0;
+         for (int subset = 0; subset < (1 << 12); ++subset) {
+           int q = 0, count = 0;
+           for (int h = 0; h < 12; ++h)
+             if (subset >> h & 1) q += 4 - h % 4, ++count;
+           if (q == p) w += choose(36, 13 - count);
+         }
+         return w;
+       }},
       // North's points when North-South's together are drawn, then split.
       {{"hcp:NS=30+"}, northPoints, [&](int p) { return northGivenSide(p, 30); }},
       // South's points under a constraint on North and one on the side.
