@@ -105,6 +105,17 @@ TEST(Dealer, ShardsAndThreadsGiveTheSameDeals) {
   engine::DealCards cards;
   ASSERT_TRUE(dealer.deal(77, 1000, cards));
   EXPECT_EQ(cards, one[1000]);
+  // From the constraints alone, the same deals.
+  std::vector<engine::DealCards> again;
+  std::string error;
+  EXPECT_TRUE(engine::runDeals(
+      constraintsOf({"hcp:N=15-17", "hcp:S=8+"}), whole,
+      [&](std::uint64_t, const engine::DealCards& dealt) {
+        again.push_back(dealt);
+        return true;
+      },
+      error));
+  EXPECT_EQ(again, one);
 }
 
 double choose(int n, int k) {
