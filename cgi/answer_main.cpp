@@ -25,7 +25,10 @@ void writeOverTime(FILE* out, double limitSeconds, void*) {
   std::snprintf(message, sizeof message,
                 "time limit error: the search took longer than this server's limit of %g s",
                 limitSeconds);
-  std::fprintf(out, "Content-Type: application/json\nCache-Control: no-store\n\n%s\n",
+  // A refusal like the others: the same request would take as long again.
+  std::fprintf(out,
+               "Status: 400 Bad Request\nContent-Type: application/json\nCache-Control: "
+               "no-store\n\n%s\n",
                notation::errorJson(message).c_str());
 }
 

@@ -12,9 +12,13 @@ enum class ClientState { kWaiting, kGone, kUnknown };
 
 // serverAddress/serverPort and remoteAddress/remotePort as the CGI parameters
 // SERVER_ADDR, SERVER_PORT, REMOTE_ADDR, REMOTE_PORT give them (any may be
-// null). kGone when the connection no longer exists or the client has closed
-// its side (an HTTP client does not half-close while it waits); kUnknown
-// when the parameters or the kernel cannot tell.
+// null). kGone when the connection no longer exists, or the client has closed
+// its side and no process of this machine holds the client's socket any
+// more; kWaiting while it is established, or half-closed by a client of this
+// machine that still holds its socket (it sent its request and reads the
+// answer); kUnknown when the parameters or the kernel cannot tell. A client
+// of another machine that half-closes looks gone: the server listens on the
+// loopback only.
 ClientState clientState(const char* serverAddress, const char* serverPort,
                         const char* remoteAddress, const char* remotePort);
 

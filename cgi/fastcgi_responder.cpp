@@ -121,11 +121,12 @@ void* watch(void* argument) {
   // begun to answer.
   int replying = 0;
   if (!w.replying.compare_exchange_strong(replying, 1)) return nullptr;
-  if (outcome == kOverTime) {
-    sendOverTime(w);
-    FCGX_FClose(w.request->err);
-    FCGX_FClose(w.request->out);
-  }
+  if (outcome == kOverTime) sendOverTime(w);
+  // End the request as the protocol ends one (with an empty answer when
+  // abandoned), so that the web server does not take the end of the process
+  // for a crash and log it.
+  FCGX_FClose(w.request->err);
+  FCGX_FClose(w.request->out);
   _exit(kStoppedExitStatus);
 }
 
@@ -246,6 +247,11 @@ bool startedAsFastCgi() {
 }
 
 int serve(const Responder& responder, const Settings& settings) {
+  // Gone with the web server that started us, however it ends: a responder
+  // left behind would hold its socket for nobody.
+  const pid_t webServer = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != webServer) return 0;
   if (FCGX_Init() != 0) return 1;
   signal(SIGPIPE, SIG_IGN);
   struct sigaction action;

@@ -7,3 +7,4 @@ int runTableCommand(int argc, char** argv);
 int runDealCommand(int argc, char** argv);
 int runLeadCommand(int argc, char** argv);
 int runSimulateCommand(int argc, char** argv);
+int runPlayCommand(int argc, char** argv);

@@ -18,7 +18,9 @@ const char kUsage[] =
     "                                                  every opening lead over such deals\n"
     "       ddsolve simulate [--count N] [--seed S] [--vul V] [--contract C ...] [--deals] "
     "CONSTRAINT ...\n"
-    "                                                  the tables of such deals, contract odds\n";
+    "                                                  the tables of such deals, contract odds\n"
+    "       ddsolve play [--threads N] [FILE ...]       what every card played cost, per PBN "
+    "board\n";
 
 struct Command {
   const char* name;
@@ -27,7 +29,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"figures", runFiguresCommand}, {"table", runTableCommand},       {"deal", runDealCommand},
-    {"lead", runLeadCommand},       {"simulate", runSimulateCommand},
+    {"lead", runLeadCommand},       {"simulate", runSimulateCommand}, {"play", runPlayCommand},
 };
 
 }  // namespace

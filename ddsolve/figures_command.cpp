@@ -2,6 +2,7 @@
 // input, one JSON line each, in input order, solved on several threads.
 // Lines are answered as they come, so that another program can talk to it
 // line by line through a pipe.
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -103,9 +104,17 @@ int runFiguresCommand(int argc, char** argv) {
         work.done.pop_front();
         work.first++;
       }
-      std::fputs(text.c_str(), stdout);
-      std::fputc('\n', stdout);
-      std::fflush(stdout);
+      text += '\n';
+      if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        // Nobody reads the answers: stop at once rather than solve the rest for nobody.
+        std::fprintf(stderr, "ddsolve figures: cannot write the output: %s\n",
+                     std::strerror(errno));
+        std::_Exit(1);
+      }
+      {
+        std::lock_guard<std::mutex> lock(work.mutex);
+        work.changed.notify_all();  // room in the queue for the reader
+      }
     }
   };
   std::vector<std::thread> pool;
@@ -113,8 +122,11 @@ int runFiguresCommand(int argc, char** argv) {
   std::thread printer(print);
   LineReader reader(stdin);
   std::string line;
+  // Lines read ahead of the answers written, at most: the input may be endless.
+  const size_t mostPending = 16 * size_t(threads) + 64;
   for (std::size_t length; reader.next(&line, &length);) {
-    std::lock_guard<std::mutex> lock(work.mutex);
+    std::unique_lock<std::mutex> lock(work.mutex);
+    work.changed.wait(lock, [&] { return work.read - work.first < mostPending; });
     work.lines.push_back(line);
     work.lengths.push_back(length);
     work.answers.emplace_back();
@@ -127,7 +139,13 @@ int runFiguresCommand(int argc, char** argv) {
     work.endOfInput = true;
     work.changed.notify_all();
   }
+  const bool unreadable = std::ferror(stdin);
+  const std::string why = unreadable ? std::strerror(errno) : "";
   for (std::thread& t : pool) t.join();
   printer.join();
+  if (unreadable) {
+    std::fprintf(stderr, "ddsolve figures: cannot read standard input: %s\n", why.c_str());
+    return 1;
+  }
   return work.failed ? 1 : 0;
 }

@@ -5,8 +5,12 @@
 
 // Reads --threads N (or --threads=N) from argv; every other argument is
 // refused. threads defaults to the number of cores. Returns false with a
-// message on a bad option.
+// message on a bad option, or on more threads than maxThreads().
 bool parseThreadsOption(int argc, char** argv, int* threads, std::string* error);
 
-// The number of cores, at least 1.
+// The number of cores, at least 1 and at most maxThreads().
 int defaultThreads();
+
+// The most threads this machine's memory allows: each has an engine with its
+// own table, and together they may take half of the memory; never above 1024.
+int maxThreads();

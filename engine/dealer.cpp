@@ -15,6 +15,7 @@ using notation::SeatConstraints;
 
 constexpr int kHighCardPoints[13] = {4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const char* const kSeatNames[4] = {"North", "East", "South", "West"};
+const char* const kOwnerNames[6] = {"North", "East", "South", "West", "North-South", "East-West"};
 // Attempts of the trial run that estimates how often the drawn deals qualify.
 constexpr std::uint64_t kTrialAttempts = 1000000;
 constexpr std::uint64_t kTrialAccepted = 200;
@@ -74,27 +75,26 @@ bool meetsSides(const DealConstraints& constraints, const Counts& counts) {
   return true;
 }
 
-bool sidesUnconstrained(const DealConstraints& constraints) {
-  for (int side = 0; side < 2; ++side) {
-    if (constraints.sidePoints[side].low > 0 || constraints.sidePoints[side].high < 40)
-      return false;
-    for (const Range& range : constraints.sideLength[side])
-      if (range.low > 0 || range.high < 13) return false;
-  }
-  return true;
-}
-
-// The hands one seat can hold that meet its own constraints, counted by suit
-// lengths and points, and drawn exactly uniformly among them.
+// The holdings of one seat (owner 0..3) or one side's two hands together
+// (owner 4 North-South, 5 East-West) that meet its own constraints, counted
+// by suit lengths and points, and drawn exactly uniformly among them.
 class HandSampler {
  public:
-  HandSampler(const DealConstraints& constraints, int seat) : seat_(seat) {
-    const SeatConstraints& own = constraints.seats[seat];
+  HandSampler(const DealConstraints& constraints, int owner) {
+    const bool side = owner >= 4;
+    const int cardsHeld = side ? 26 : 13;
+    const Range points = side ? constraints.sidePoints[owner - 4] : constraints.seats[owner].points;
+    const std::array<Range, 4>& lengths =
+        side ? constraints.sideLength[owner - 4] : constraints.seats[owner].length;
+    const bool balanced = !side && constraints.seats[owner].balanced;
+    auto owns = [&](int given) {
+      return side ? given != 0 && (given - 1) % 2 == owner - 4 : given == owner + 1;
+    };
     for (int suit = 0; suit < 4; ++suit) {
       Suit& s = suits_[suit];
       for (int rank = 0; rank < 13; ++rank) {
         const int given = constraints.given[suit * 13 + rank];
-        if (given == seat + 1) {
+        if (owns(given)) {
           ++s.forcedCount;
           s.forcedPoints += kHighCardPoints[rank];
         } else if (given == 0) {
@@ -110,21 +110,23 @@ class HandSampler {
           if (subset >> h & 1) ++count, points += kHighCardPoints[s.freeHonors[h]];
         for (int spots = 0; spots <= int(s.freeSpots.size()); ++spots) {
           const int length = s.forcedCount + count + spots;
-          if (own.length[suit].contains(length))
+          if (lengths[suit].contains(length))
             s.ways[length][points] += choose(int(s.freeSpots.size()), spots);
         }
       }
     }
-    // Every shape the seat may hold, and the points within it.
+    // Every shape the holding may have, and the points within it.
     int length[4];
     for (length[0] = 0; length[0] <= 13; ++length[0])
-      for (length[1] = 0; length[0] + length[1] <= 13; ++length[1])
-        for (length[2] = 0; length[0] + length[1] + length[2] <= 13; ++length[2]) {
-          length[3] = 13 - length[0] - length[1] - length[2];
-          if (own.balanced && !isBalanced(length)) continue;
+      for (length[1] = 0; length[1] <= 13 && length[0] + length[1] <= cardsHeld; ++length[1])
+        for (length[2] = 0; length[2] <= 13 && length[0] + length[1] + length[2] <= cardsHeld;
+             ++length[2]) {
+          length[3] = cardsHeld - length[0] - length[1] - length[2];
+          if (length[3] > 13 || (balanced && !isBalanced(length))) continue;
           Polynomial suffix[5];
           suffixes(length, suffix);
-          for (int points = own.points.low; points <= std::min(own.points.high, 40); ++points) {
+          for (int p = points.low; p <= std::min(points.high, 40); ++p) {
+            const int points = p;
             const std::uint64_t ways = suffix[0].value[points];
             if (ways == 0) continue;
             Entry entry;
@@ -140,9 +142,9 @@ class HandSampler {
   // The number of qualifying hands.
   std::uint64_t total() const { return total_; }
 
-  // Puts hand number `pick` (0..total-1) into cards; the free cards it
-  // takes get the seat's value.
-  void draw(std::uint64_t pick, DealCards& cards) const {
+  // Puts holding number `pick` (0..total-1) into cards: the free cards it
+  // takes get the value mark.
+  void draw(std::uint64_t pick, DealCards& cards, int mark) const {
     const auto after = std::upper_bound(
         entries_.begin(), entries_.end(), pick,
         [](std::uint64_t value, const Entry& entry) { return value < entry.start; });
@@ -160,7 +162,7 @@ class HandSampler {
         const std::uint64_t rest = suffix[suit + 1].value[points - p];
         if (here == 0 || rest == 0) continue;
         if (offset < here * rest) {
-          drawSuit(suit, length, p, offset / rest, cards);
+          drawSuit(suit, length, p, offset / rest, cards, mark);
           offset %= rest;
           points -= p;
           break;
@@ -200,7 +202,8 @@ class HandSampler {
   }
 
   // The holding number `pick` among the suit's holdings of that length and points.
-  void drawSuit(int suit, int length, int points, std::uint64_t pick, DealCards& cards) const {
+  void drawSuit(int suit, int length, int points, std::uint64_t pick, DealCards& cards,
+                int mark) const {
     const Suit& s = suits_[suit];
     const int honors = int(s.freeHonors.size());
     const int spotCount = int(s.freeSpots.size());
@@ -216,13 +219,13 @@ class HandSampler {
         continue;
       }
       for (int h = 0; h < honors; ++h)
-        if (subset >> h & 1) cards[suit * 13 + s.freeHonors[h]] = seat_ + 1;
+        if (subset >> h & 1) cards[suit * 13 + s.freeHonors[h]] = mark;
       // The pick-th set of `spots` spot cards, in the combinatorial number system.
       int left = spots;
       for (int i = 0; i < spotCount && left > 0; ++i) {
         const std::uint64_t with = choose(spotCount - 1 - i, left - 1);
         if (pick < with) {
-          cards[suit * 13 + s.freeSpots[i]] = seat_ + 1;
+          cards[suit * 13 + s.freeSpots[i]] = mark;
           --left;
         } else {
           pick -= with;
@@ -232,7 +235,6 @@ class HandSampler {
     }
   }
 
-  int seat_;
   Suit suits_[4];
   std::vector<Entry> entries_;
   std::uint64_t total_ = 0;
@@ -242,34 +244,48 @@ class HandSampler {
 
 struct Dealer::Plan {
   DealConstraints constraints;
-  int drawn = -1;  // the seat whose hand is drawn among its qualifying hands; -1 none
+  // The seat (0..3) or side (4, 5) whose cards are drawn among its
+  // qualifying holdings; -1 none.
+  int drawn = -1;
   std::unique_ptr<HandSampler> sampler;
   std::vector<int> checkedSeats;  // seats whose constraints may fail after the draw
   bool checkSides = false;
   std::vector<int> freeCards;  // cards not given to anyone
   std::array<int, 4> slots{};  // cards each seat gets from the free ones
 
+  static constexpr int kSideMark = 9;
+
+  // The seat's free cards drawn from the pool (a partial shuffle).
+  void deal(DealRandom& random, int* pool, int& size, int seat, DealCards& cards) const {
+    for (int n = 0; n < slots[seat]; ++n) {
+      const int pick = size == 1 ? 0 : int(random.below(std::uint64_t(size)));
+      cards[pool[pick]] = seat + 1;
+      pool[pick] = pool[--size];
+    }
+  }
+
   // One attempt: a deal drawn as the plan says; true when it qualifies.
   bool attempt(DealRandom& random, DealCards& cards) const {
     for (int index = 0; index < 52; ++index) cards[index] = constraints.given[index];
     int pool[52];
     int size = 0;
-    if (sampler) {
-      sampler->draw(random.below(sampler->total()), cards);
+    if (drawn >= 4) {
+      // A side's cards, then split between the partners uniformly.
+      sampler->draw(random.below(sampler->total()), cards, kSideMark);
       for (int index : freeCards)
-        if (cards[index] == 0) pool[size++] = index;
-    } else {
-      for (int index : freeCards) pool[size++] = index;
+        if (cards[index] == kSideMark) pool[size++] = index;
+      deal(random, pool, size, drawn - 4, cards);
+      for (int index = 0; index < size; ++index) cards[pool[index]] = drawn - 4 + 3;
+      size = 0;
+    } else if (drawn >= 0) {
+      sampler->draw(random.below(sampler->total()), cards, drawn + 1);
     }
+    for (int index : freeCards)
+      if (cards[index] == 0) pool[size++] = index;
     // The rest uniformly to the other seats: a partial shuffle of the pool.
-    for (int seat = 0; seat < 4; ++seat) {
-      if (seat == drawn) continue;
-      for (int n = 0; n < slots[seat]; ++n) {
-        const int pick = size == 1 ? 0 : int(random.below(std::uint64_t(size)));
-        cards[pool[pick]] = seat + 1;
-        pool[pick] = pool[--size];
-      }
-    }
+    for (int seat = 0; seat < 4; ++seat)
+      if (seat != drawn && (drawn < 4 || seat % 2 != drawn - 4))
+        deal(random, pool, size, seat, cards);
     if (checkedSeats.empty() && !checkSides) return true;
     const Counts counts(cards);
     for (int seat : checkedSeats)
@@ -306,38 +322,67 @@ Dealer::Dealer(const DealConstraints& constraints) : plan_(new Plan) {
     plan.slots[seat] = 13 - givenCount[seat];
   }
 
-  // Each seat's own constraints, counted exactly: the rarest is drawn.
+  // Seats' ranges that cannot add up: no deal, whatever the cards.
+  auto sum = [&](int seat, int partner, int suit, bool high) {
+    const auto value = [&](int who) {
+      const Range& range =
+          suit < 0 ? constraints.seats[who].points : constraints.seats[who].length[suit];
+      return high ? range.high : range.low;
+    };
+    return value(seat) + value(partner);
+  };
+  for (int suit = -1; suit < 4; ++suit) {
+    const int whole = suit < 0 ? 40 : 13;
+    bool apart = sum(0, 2, suit, false) + sum(1, 3, suit, false) > whole ||
+                 sum(0, 2, suit, true) + sum(1, 3, suit, true) < whole;
+    for (int side = 0; side < 2; ++side) {
+      const Range& range =
+          suit < 0 ? constraints.sidePoints[side] : constraints.sideLength[side][suit];
+      apart = apart || range.high < sum(side, side + 2, suit, false) ||
+              range.low > sum(side, side + 2, suit, true);
+    }
+    if (apart) {
+      error_ = std::string("no deal meets the constraints: the ") +
+               (suit < 0 ? "points" : std::string("lengths in ") + "SHDC"[suit]) +
+               " of the seats and sides cannot add up";
+      return;
+    }
+  }
+
+  // Each seat's and side's own constraints, counted exactly: the rarest is drawn.
   double rarest = 1;
-  std::unique_ptr<HandSampler> samplers[4];
-  for (int seat = 0; seat < 4; ++seat) {
-    samplers[seat].reset(new HandSampler(constraints, seat));
-    const std::uint64_t all = choose(int(plan.freeCards.size()), plan.slots[seat]);
-    const std::uint64_t qualifying = samplers[seat]->total();
+  std::unique_ptr<HandSampler> samplers[6];
+  bool constrained[6] = {};
+  for (int owner = 0; owner < 6; ++owner) {
+    samplers[owner].reset(new HandSampler(constraints, owner));
+    const int slots = owner < 4 ? plan.slots[owner] : plan.slots[owner - 4] + plan.slots[owner - 2];
+    const std::uint64_t all = choose(int(plan.freeCards.size()), slots);
+    const std::uint64_t qualifying = samplers[owner]->total();
     if (qualifying == 0) {
-      error_ = std::string("no deal meets the constraints: no hand of ") + kSeatNames[seat] +
-               " meets them";
+      error_ = std::string("no deal meets the constraints: ") + kOwnerNames[owner] +
+               "'s alone cannot be met";
       return;
     }
     if (qualifying == all) continue;
+    constrained[owner] = true;
     const double share = double(qualifying) / double(all);
-    plan.checkedSeats.push_back(seat);
-    if (share < rarest) rarest = share, plan.drawn = seat;
+    if (share < rarest) rarest = share, plan.drawn = owner;
   }
   if (rarest < kRarestShare) {
     char text[200];
     std::snprintf(text, sizeof text,
                   "the constraints are too rare: %s's alone are met by one deal in %.3g (the "
                   "dealer draws no rarer than one in %.0e)",
-                  kSeatNames[plan.drawn], 1 / rarest, 1 / kRarestShare);
+                  kOwnerNames[plan.drawn], 1 / rarest, 1 / kRarestShare);
     error_ = text;
     return;
   }
-  if (plan.drawn >= 0) {
-    plan.sampler = std::move(samplers[plan.drawn]);
-    plan.checkedSeats.erase(
-        std::find(plan.checkedSeats.begin(), plan.checkedSeats.end(), plan.drawn));
-  }
-  plan.checkSides = !sidesUnconstrained(constraints);
+  if (plan.drawn >= 0) plan.sampler = std::move(samplers[plan.drawn]);
+  // What the draw does not settle is checked after it: every other seat
+  // (a drawn side's partners too: their split is free) and the other side.
+  for (int seat = 0; seat < 4; ++seat)
+    if (constrained[seat] && seat != plan.drawn) plan.checkedSeats.push_back(seat);
+  plan.checkSides = (constrained[4] && plan.drawn != 4) || (constrained[5] && plan.drawn != 5);
   share_ = rarest;
   if (plan.checkedSeats.empty() && !plan.checkSides) return;
 

@@ -3,13 +3,14 @@
 //
 // Deal number j of a run is made from (seed, j) alone (engine/deal_random.h),
 // so runs split into shards or over threads give the same deals. How: the
-// seat whose own constraints are the rarest has its hand drawn exactly
-// uniformly among the hands that meet them (the hands are counted by suit
-// lengths and points, and one number picks among them); the other cards are
-// then dealt uniformly to the other seats, and the whole is drawn again while
-// another seat's or a side's constraint fails. Every completion of the drawn
-// hand is equally likely and their number does not depend on the hand, so
-// the accepted deals are uniform over all deals meeting every constraint.
+// seat or side whose own constraints are the rarest has its cards drawn
+// exactly uniformly among the holdings that meet them (counted by suit
+// lengths and points; one number picks among them), a side's then split
+// between the partners uniformly; the other cards are dealt uniformly to
+// the other seats, and the whole is drawn again while a constraint the draw
+// does not settle fails. Every completion of the drawn holding is equally
+// likely and their number does not depend on the holding, so the accepted
+// deals are uniform over all deals meeting every constraint.
 #pragma once
 
 #include <array>

@@ -1,6 +1,8 @@
 // libFuzzer target over the PBN reader and writer: whatever the input, reading
-// never fails hard, writing the games back and reading them again gives the
-// same games, and the results written into a board read back as written.
+// never fails hard, the games written back give the input byte for byte,
+// reading it in pieces gives the same games, the results written into a
+// board read back as written, and the play section reader never fails hard.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "notation/pbn.h"
+#include "notation/pbn_play.h"
 
 namespace {
 
@@ -51,6 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::vector<pbn::Board> boards = pbn::read(text);
 
+  // In pieces of a size taken from the input, the same games.
+  {
+    pbn::Reader reader;
+    std::vector<pbn::Board> pieces;
+    const size_t piece = size > 0 ? 1 + data[0] % 16 : 1;
+    for (size_t at = 0; at < size; at += piece) {
+      reader.add(text.data() + at, std::min(piece, size - at));
+      for (pbn::Board board; reader.next(board);) pieces.push_back(std::move(board));
+    }
+    reader.finish();
+    for (pbn::Board board; reader.next(board);) pieces.push_back(std::move(board));
+    check(pieces.size() == boards.size(), __LINE__);
+    for (size_t i = 0; i < boards.size(); ++i) checkSameBoard(boards[i], pieces[i]);
+  }
+
   std::string plain, solved;
   std::vector<notation::DealResults> tables(boards.size());
   for (size_t i = 0; i < boards.size(); ++i) {
@@ -69,12 +87,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int strain = 0; strain < 5; ++strain)
           tables[i].tricks[declarer][strain] = (int(i) + declarer * 5 + strain) % 14;
     }
-    const std::string separator = i ? "\n" : "";
+    // The play section's reader: whatever the section, a record of at most
+    // 13 tricks of cards or none, or an error.
+    notation::PlayRecord record;
+    std::string playError;
+    if (notation::readPlayRecord(board, record, playError) && playError.empty()) {
+      check(record.tricks.size() <= 13 && record.contract.level >= 1 && record.contract.level <= 7,
+            __LINE__);
+      for (const auto& trick : record.tricks)
+        for (int card : trick) check(card >= -1 && card < 52, __LINE__);
+    }
     tables[i].parScore = int(i) * 10 - 50;
-    plain += separator + pbn::write(board, nullptr);
-    solved += separator + pbn::write(board, board.error.empty() ? &tables[i] : nullptr);
+    plain += pbn::write(board, nullptr);
+    solved += pbn::write(board, board.error.empty() ? &tables[i] : nullptr);
   }
 
+  // Only a file with no game in it loses its text.
+  if (!boards.empty()) check(plain == text, __LINE__);
   const std::vector<pbn::Board> again = pbn::read(plain);
   check(again.size() == boards.size(), __LINE__);
   for (size_t i = 0; i < boards.size(); ++i) checkSameBoard(boards[i], again[i]);
@@ -102,6 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(tricks && tricks->value.size() == 20, __LINE__);
     const pbn::Tag* score = back.find("OptimumScore");
     check(score && score->value == "NS " + std::to_string(tables[i].parScore), __LINE__);
+    const pbn::RecordedTricks recorded = pbn::recordedTricks(back);
+    check(recorded.error.empty(), __LINE__);
+    for (int declarer = 0; declarer < 4; ++declarer)
+      for (int strain = 0; strain < 5; ++strain)
+        check(recorded.tricks[declarer][strain] == tables[i].tricks[declarer][strain], __LINE__);
   }
   return 0;
 }

@@ -1,9 +1,11 @@
 #include "notation/pbn.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace pbn {
 namespace {
@@ -16,6 +18,31 @@ using notation::Vulnerability;
 
 // The tags this program writes; earlier copies in a board are dropped.
 const char* const kResultTags[] = {"DoubleDummyTricks", "OptimumScore", "OptimumResultTable"};
+
+// The tags that describe a game once: one seen again in a game without a
+// blank line before it starts the next game. Any other tag (Note, a
+// program's own) may come several times in one game.
+const char* const kRoster[] = {"Event",   "Site",     "Date",     "Round",  "Board",      "West",
+                               "North",   "East",     "South",    "Dealer", "Vulnerable", "Deal",
+                               "Scoring", "Declarer", "Contract", "Result"};
+
+int rosterIndex(const std::string& name) {
+  for (int i = 0; i < int(sizeof kRoster / sizeof kRoster[0]); ++i)
+    if (name == kRoster[i]) return i;
+  return -1;
+}
+
+// Declarers as DoubleDummyTricks and OptimumResultTable list them: N, S, E, W.
+const int kDeclarerOrder[4] = {0, 2, 1, 3};
+// Strains as they list them: NT, S, H, D, C.
+const int kStrainOrder[5] = {4, 0, 1, 2, 3};
+
+std::string trimmed(const std::string& text) {
+  size_t start = 0, end = text.size();
+  while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
+  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  return text.substr(start, end - start);
+}
 
 bool isBlank(const std::string& line) {
   for (char c : line)
@@ -153,8 +180,8 @@ void readDeal(const std::string& text, Board& board) {
 std::optional<Vulnerability> vulnerabilityOf(const std::string& value) {
   const std::string v = lower(value);
   if (v == "none" || v == "love" || v == "-") return Vulnerability::kNone;
-  if (v == "ns") return Vulnerability::kNorthSouth;
-  if (v == "ew") return Vulnerability::kEastWest;
+  if (v == "ns" || v == "n-s") return Vulnerability::kNorthSouth;
+  if (v == "ew" || v == "e-w") return Vulnerability::kEastWest;
   if (v == "all" || v == "both") return Vulnerability::kAll;
   return std::nullopt;
 }
@@ -168,7 +195,7 @@ void interpret(Board& board, std::map<std::string, std::string>& previous) {
     if (tag.name != "Board" && tag.name != "Dealer" && tag.name != "Vulnerable" &&
         tag.name != "Deal")
       continue;
-    std::string value = tag.value;
+    std::string value = trimmed(tag.value);
     if (value == "#") {
       const auto it = previous.find(tag.name);
       if (it == previous.end()) {
@@ -208,10 +235,38 @@ void interpret(Board& board, std::map<std::string, std::string>& previous) {
     board.vulnerability = *vulnerability;
   }
   if (!value("Deal", text)) {
-    board.error = "no Deal tag";
+    const auto it = values.find("Deal");
+    board.error = it == values.end()   ? "no Deal tag"
+                  : it->second.empty() ? "the Deal tag is empty"
+                                       : "the Deal tag says \"?\": the deal is not known";
     return;
   }
   readDeal(text, board);
+}
+
+// What is kept of the text after a result tag that is replaced: its
+// comments, each with the spaces and the line end after it; the old values go.
+std::string commentsOf(const std::string& after) {
+  std::string kept;
+  size_t i = 0;
+  while (i < after.size()) {
+    size_t end;
+    if (after[i] == '{') {
+      const size_t close = after.find('}', i);
+      end = close == std::string::npos ? after.size() : close + 1;
+    } else if (after[i] == ';') {
+      end = std::min(after.find('\n', i), after.size());
+    } else {
+      ++i;
+      continue;
+    }
+    while (end < after.size() && (after[end] == ' ' || after[end] == '\t' || after[end] == '\r'))
+      ++end;
+    if (end < after.size() && after[end] == '\n') ++end;
+    kept += after.substr(i, end - i);
+    i = end;
+  }
+  return kept;
 }
 
 }  // namespace
@@ -235,87 +290,128 @@ std::string dealText(const std::array<int, 52>& cards) {
   return text;
 }
 
-std::vector<Board> read(const std::string& text) {
-  std::vector<Board> boards;
-  Board current;
-  bool inBrace = false;
-  int lineNumber = 0;
-  auto sink = [&]() -> std::string& {
-    return current.tags.empty() ? current.before : current.tags.back().after;
-  };
-  auto finish = [&]() {
-    current.game = int(boards.size()) + 1;
-    boards.push_back(std::move(current));
-    current = Board();
-  };
-
-  size_t start = 0;
-  // A byte order mark is kept as it is but does not hide a % line after it.
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    current.before = text.substr(0, 3);
-    start = 3;
+void Reader::add(const char* text, std::size_t size) {
+  // Only the new text can hold a line end: the old part of partial_ has none.
+  std::size_t from = 0, scan = partial_.size();
+  partial_.append(text, size);
+  if (!started_) {
+    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    // Not known yet whether the text starts with a byte order mark.
+    if (partial_.size() < 3 && kMark.compare(0, partial_.size(), partial_) == 0) return;
+    started_ = true;
+    // A byte order mark is kept as it is but does not hide a % line after it.
+    if (partial_.compare(0, 3, kMark) == 0) {
+      current_.before = kMark;
+      partial_.erase(0, 3);
+    }
+    scan = 0;
   }
-  while (start < text.size()) {
-    size_t stop = text.find('\n', start);
-    stop = stop == std::string::npos ? text.size() : stop + 1;
-    const std::string line = text.substr(start, stop - start);
-    start = stop;
-    ++lineNumber;
+  for (std::size_t stop; (stop = partial_.find('\n', std::max(from, scan))) != std::string::npos;
+       from = stop + 1)
+    line(partial_.substr(from, stop + 1 - from));
+  partial_.erase(0, from);
+}
 
-    if (!inBrace && isBlank(line)) {
-      if (current.tags.empty())
-        current.before += line;
-      else
-        finish();
-      continue;
+void Reader::finish() {
+  if (finished_) return;
+  started_ = true;
+  if (!partial_.empty()) line(partial_);
+  partial_.clear();
+  finished_ = true;
+  if (!current_.tags.empty() || !current_.error.empty()) {
+    // Tags written after it would vanish into the comment.
+    if (inBrace_ && current_.error.empty()) current_.error = "a { comment is not closed";
+    endGame();
+  } else if (!done_.empty()) {
+    // The rest of the file after the last game stays with it.
+    done_.back().end += current_.before;
+  }
+}
+
+bool Reader::next(Board& board) {
+  // The last complete game waits, unless the text has ended, for what
+  // follows it: the rest of the file belongs to it.
+  if (done_.empty() ||
+      (done_.size() == 1 && !finished_ && current_.tags.empty() && current_.error.empty()))
+    return false;
+  board = std::move(done_.front());
+  done_.pop_front();
+  return true;
+}
+
+void Reader::endGame() {
+  current_.game = ++games_;
+  interpret(current_, previous_);
+  done_.push_back(std::move(current_));
+  current_ = Board();
+  rosterSeen_ = 0;
+}
+
+void Reader::line(const std::string& line) {
+  ++lineNumber_;
+  const bool inGame = !current_.tags.empty() || !current_.error.empty();
+  auto sink = [&]() -> std::string& {
+    return current_.tags.empty() ? current_.before : current_.tags.back().after;
+  };
+  if (!inBrace_ && isBlank(line)) {
+    if (!inGame) {
+      current_.before += line;
+      return;
     }
-    if (!inBrace && line[0] == '%') {  // an escape line, kept as it is
-      sink() += line;
-      continue;
-    }
-    size_t i = 0;
-    while (i < line.size()) {
-      const char c = line[i];
-      if (inBrace) {
-        const size_t close = line.find('}', i);
-        const size_t end = close == std::string::npos ? line.size() : close + 1;
-        sink() += line.substr(i, end - i);
-        inBrace = close == std::string::npos;
-        i = end;
-      } else if (c == '{') {
-        inBrace = true;
-        sink() += c;
-        ++i;
-      } else if (c == ';') {
+    current_.end = line;
+    endGame();
+    return;
+  }
+  if (!inBrace_ && line[0] == '%') {  // an escape line, kept as it is
+    sink() += line;
+    return;
+  }
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (inBrace_) {
+      const size_t close = line.find('}', i);
+      const size_t end = close == std::string::npos ? line.size() : close + 1;
+      sink() += line.substr(i, end - i);
+      inBrace_ = close == std::string::npos;
+      i = end;
+    } else if (c == '{') {
+      inBrace_ = true;
+      sink() += c;
+      ++i;
+    } else if (c == ';') {
+      sink() += line.substr(i);
+      i = line.size();
+    } else if (c == '[') {
+      Tag tag;
+      size_t end = 0;
+      if (!parseTag(line, i, tag, end)) {
+        if (current_.error.empty())
+          current_.error = "line " + std::to_string(lineNumber_) + ": a malformed tag";
         sink() += line.substr(i);
         i = line.size();
-      } else if (c == '[') {
-        Tag tag;
-        size_t end = 0;
-        if (!parseTag(line, i, tag, end)) {
-          if (current.error.empty())
-            current.error = "line " + std::to_string(lineNumber) + ": a malformed tag";
-          sink() += line.substr(i);
-          i = line.size();
-          continue;
-        }
-        if (current.find(tag.name)) finish();
-        current.tags.push_back(std::move(tag));
-        i = end;
-      } else {
-        sink() += c;
-        ++i;
+        continue;
       }
+      const int roster = rosterIndex(tag.name);
+      if (roster >= 0 && (rosterSeen_ >> roster & 1)) endGame();
+      if (roster >= 0) rosterSeen_ |= 1u << roster;
+      if (current_.tags.empty() && line.size() >= 2 && line[line.size() - 2] == '\r')
+        current_.lineEnd = "\r\n";
+      current_.tags.push_back(std::move(tag));
+      i = end;
+    } else {
+      sink() += c;
+      ++i;
     }
   }
-  if (!current.tags.empty()) {
-    // Tags written after it would vanish into the comment.
-    if (inBrace && current.error.empty()) current.error = "a { comment is not closed";
-    finish();
-  }
+}
 
-  std::map<std::string, std::string> previous;
-  for (Board& board : boards) interpret(board, previous);
+std::vector<Board> read(const std::string& text) {
+  Reader reader;
+  reader.add(text.data(), text.size());
+  reader.finish();
+  std::vector<Board> boards;
+  for (Board board; reader.next(board);) boards.push_back(std::move(board));
   return boards;
 }
 
@@ -324,37 +420,108 @@ std::string write(const Board& board, const notation::DealResults* results) {
   for (const Tag& tag : board.tags) {
     bool replaced = false;
     for (const char* name : kResultTags) replaced = replaced || (results && tag.name == name);
-    if (replaced) continue;
+    if (replaced) {
+      out += commentsOf(tag.after);
+      continue;
+    }
     out += (tag.text.empty() ? "[" + tag.name + " \"" + escaped(tag.value) + "\"]" : tag.text) +
            tag.after;
   }
-  // End on a line end; a last line of only spaces would become a blank line
-  // and end the game before the tags below.
-  if (!out.empty() && out.back() != '\n') {
-    while (!out.empty() && (out.back() == ' ' || out.back() == '\t' || out.back() == '\r'))
-      out.pop_back();
-    if (!out.empty() && out.back() != '\n') out += '\n';
-  }
   if (results) {
-    // Per declarer N, E, S, W the tricks at NT, S, H, D, C, one hex digit each.
-    static const int kOrder[5] = {4, 0, 1, 2, 3};
+    const std::string& eol = board.lineEnd;
+    // End on a line end; a last line of only spaces would become a blank
+    // line and end the game before the tags below.
+    if (!out.empty() && out.back() != '\n') {
+      while (!out.empty() && (out.back() == ' ' || out.back() == '\t' || out.back() == '\r'))
+        out.pop_back();
+      if (!out.empty() && out.back() != '\n') out += eol;
+    }
+    // Per declarer N, S, E, W the tricks at NT, S, H, D, C, one hex digit each.
     std::string digits;
-    for (int declarer = 0; declarer < 4; ++declarer)
-      for (int strain : kOrder) digits += "0123456789abcd"[results->tricks[declarer][strain]];
-    out += "[DoubleDummyTricks \"" + digits + "\"]\n";
-    out += "[OptimumScore \"NS " + std::to_string(results->parScore) + "\"]\n";
-    out += "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]\n";
-    for (int declarer = 0; declarer < 4; ++declarer) {
-      for (int strain : kOrder) {
+    for (int declarer : kDeclarerOrder)
+      for (int strain : kStrainOrder) digits += "0123456789abcd"[results->tricks[declarer][strain]];
+    out += "[DoubleDummyTricks \"" + digits + "\"]" + eol;
+    out += "[OptimumScore \"NS " + std::to_string(results->parScore) + "\"]" + eol;
+    out += "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]" + eol;
+    for (int declarer : kDeclarerOrder) {
+      for (int strain : kStrainOrder) {
         char row[16];
-        std::snprintf(row, sizeof row, "%c %2s %2d\n", notation::seatLetter(seatAt(declarer)),
+        std::snprintf(row, sizeof row, "%c %2s %2d", notation::seatLetter(seatAt(declarer)),
                       notation::strainName(notation::strainAt(strain)),
                       results->tricks[declarer][strain]);
-        out += row;
+        out += row + eol;
       }
     }
   }
-  return out;
+  return out + board.end;
+}
+
+RecordedTricks recordedTricks(const Board& board) {
+  RecordedTricks recorded;
+  const Tag* tag = board.find("DoubleDummyTricks");
+  if (!tag) return recorded.error = "no DoubleDummyTricks tag", recorded;
+  const std::string digits = lower(trimmed(tag->value));
+  int values[20];
+  bool valid = digits.size() == 20;
+  for (size_t i = 0; valid && i < 20; ++i) {
+    const char c = digits[i];
+    values[i] = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'd' ? c - 'a' + 10 : -1;
+    valid = values[i] >= 0;
+  }
+  if (!valid)
+    return recorded.error =
+               "DoubleDummyTricks \"" + tag->value + "\" is not 20 hex digits of 0 to 13 tricks",
+           recorded;
+
+  // The rows of an OptimumResultTable ("N NT 9"), where the board has one.
+  int rows[4][5];
+  for (auto& row : rows)
+    for (int& tricks : row) tricks = -1;
+  bool haveRows = false;
+  if (const Tag* table = board.find("OptimumResultTable")) {
+    size_t start = 0;
+    const std::string& text = table->after;
+    while (start < text.size()) {
+      size_t stop = text.find('\n', start);
+      if (stop == std::string::npos) stop = text.size();
+      char seat = 0, strain[3] = {};
+      int tricks = -1;
+      if (std::sscanf(text.substr(start, stop - start).c_str(), " %c %2s %d", &seat, strain,
+                      &tricks) == 3) {
+        const std::optional<Seat> declarer = notation::seatOfLetter(seat);
+        const std::string name = lower(strain);
+        const int column = name == "nt" || name == "n" ? 4
+                           : name == "s"               ? 0
+                           : name == "h"               ? 1
+                           : name == "d"               ? 2
+                           : name == "c"               ? 3
+                                                       : -1;
+        if (declarer && column >= 0 && tricks >= 0 && tricks <= 13) {
+          rows[notation::index(*declarer)][column] = tricks;
+          haveRows = true;
+        }
+      }
+      start = stop + 1;
+    }
+  }
+  // Does the order given agree with every row there is?
+  auto fill = [&](const int order[4], int tricks[4][5]) {
+    bool agrees = true;
+    for (int d = 0; d < 4; ++d)
+      for (int s = 0; s < 5; ++s) {
+        const int value = values[d * 5 + s];
+        tricks[order[d]][kStrainOrder[s]] = value;
+        const int row = rows[order[d]][kStrainOrder[s]];
+        agrees = agrees && (row < 0 || row == value);
+      }
+    return agrees;
+  };
+  static const int kOldOrder[4] = {0, 1, 2, 3};
+  int old[4][5];
+  if (!fill(kDeclarerOrder, recorded.tricks) && haveRows && fill(kOldOrder, old))
+    for (int d = 0; d < 4; ++d)
+      for (int s = 0; s < 5; ++s) recorded.tricks[d][s] = old[d][s];
+  return recorded;
 }
 
 }  // namespace pbn

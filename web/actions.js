@@ -49,6 +49,7 @@ const currentBody = () => (dealProblem(state.owners) || view.pos.over ? null : r
 // Keeps the current state for undo; a new action forgets what was undone.
 function record() {
   stopAutoplay();
+  view.defendNext = false;
   past.push(snapshot());
   future.length = 0;
 }
@@ -112,6 +113,36 @@ export async function startSolve() {
   // The table and the history's marks wait for the figures, which a player waits for.
   askTable();
   if (outcome.report) fillCosts();
+  defendIfHidden();
+}
+
+// Playing as declarer: once the figures come, a hidden defender plays the
+// suggested card, a moment later so that the card can be seen arriving.
+function defendIfHidden() {
+  const pos = view.pos;
+  if (!view.hideDefenders || !view.defendNext || pos.over || solve.status !== "done") return;
+  if (pos.toMove % 2 === declarerOf(state.leader) % 2) return;
+  const body = solve.body;
+  setTimeout(() => {
+    if (view.hideDefenders && view.defendNext && solve.status === "done" && solve.body === body) playCard(solve.report.best);
+  }, 400);
+}
+
+export function setHideDefenders(on) {
+  view.hideDefenders = on;
+  view.defendNext = on;
+  render();
+  defendIfHidden();
+}
+
+export function setFigureMode(mode) {
+  view.figureMode = mode;
+  render();
+}
+
+export function setBottomSeat(seat) {
+  view.bottom = seat;
+  render();
 }
 
 export function cancelSolve() {
@@ -190,6 +221,7 @@ export function playCard(card) {
   if (future.length && sameState(future[future.length - 1], state)) future.pop();
   else future.length = 0;
   view.focusAfterRender = true;
+  view.defendNext = true;
   changed();
 }
 
@@ -197,6 +229,7 @@ export function undo() {
   hideDealMessage();
   if (!past.length) return;
   stopAutoplay();
+  view.defendNext = false;
   future.push(snapshot());
   restore(past.pop());
   changed();
@@ -206,6 +239,7 @@ export function redo() {
   hideDealMessage();
   if (!future.length) return;
   stopAutoplay();
+  view.defendNext = false;
   past.push(snapshot());
   restore(future.pop());
   changed();
@@ -247,6 +281,7 @@ function stepForward() {
 function walk(step, more) {
   hideDealMessage();
   stopAutoplay();
+  view.defendNext = false;
   let moved = false;
   while (more() && step()) moved = true;
   if (moved) changed();

@@ -6,6 +6,7 @@ import { parseCardToken, SEAT_LETTERS, STRAIN_LETTERS } from "./cards.js";
 import * as act from "./actions.js";
 import { chooseEngine, engineChoice } from "./answers.js";
 import { view } from "./state.js";
+import "./simulations.js";
 
 const $ = (id) => document.getElementById(id);
 const on = (id, event, handler) => $(id).addEventListener(event, handler);
@@ -52,6 +53,9 @@ on("board-list", "change", (e) => act.openBoard(Number(e.target.value)));
 on("prev-board", "click", act.previousBoard);
 on("next-board", "click", act.nextBoard);
 on("show-original", "change", (e) => act.setShowOriginal(e.target.checked));
+on("hide-defenders", "change", (e) => act.setHideDefenders(e.target.checked));
+on("figure-mode", "change", (e) => act.setFigureMode(e.target.value));
+on("bottom-seat", "change", (e) => act.setBottomSeat(Number(e.target.value)));
 on("export-pbn", "click", () => act.exportAs("pbn"));
 on("export-diagram", "click", () => act.exportAs("diagram"));
 on("copy-export", "click", async () => {
@@ -110,7 +114,8 @@ const KEYS = {
   "Ctrl+z": act.undo,
   "Ctrl+y": act.redo,
   "Ctrl+Shift+Z": act.redo,
-  Escape: act.cancelSolve,
+  // Esc leaves what-if, or stops waiting for an answer.
+  Escape: () => (view.whatIf ? act.toggleWhatIf() : act.cancelSolve()),
 };
 document.addEventListener("keydown", (e) => {
   if (e.target.closest("input, textarea, select")) return;

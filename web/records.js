@@ -243,14 +243,15 @@ export function parseLIN(text) {
 }
 
 // The double-dummy tags as `ddsolve table --pbn` writes them: per declarer
-// N, E, S, W the tricks at NT, S, H, D, C in hex digits, par as North-South's
+// N, S, E, W the tricks at NT, S, H, D, C in hex digits, par as North-South's
 // score, and the same tricks as a table.
 export function doubleDummyTags({ tricks, par }) {
   const order = [NOTRUMP, 0, 1, 2, 3];
-  const lines = [`[DoubleDummyTricks "${[0, 1, 2, 3].map((d) => order.map((s) => tricks[d][s].toString(16)).join("")).join("")}"]`];
+  const declarers = [0, 2, 1, 3];
+  const lines = [`[DoubleDummyTricks "${declarers.map((d) => order.map((s) => tricks[d][s].toString(16)).join("")).join("")}"]`];
   if (par) lines.push(`[OptimumScore "NS ${par.score}"]`);
   lines.push('[OptimumResultTable "Declarer;Denomination\\2R;Result\\2R"]');
-  for (let d = 0; d < 4; d++) for (const s of order) lines.push(`${SEAT_LETTERS[d]} ${STRAIN_SPELLING[s].padStart(2)} ${String(tricks[d][s]).padStart(2)}`);
+  for (const d of declarers) for (const s of order) lines.push(`${SEAT_LETTERS[d]} ${STRAIN_SPELLING[s].padStart(2)} ${String(tricks[d][s]).padStart(2)}`);
   return lines;
 }
 

@@ -3,7 +3,7 @@
 // and cells carry what a click on them means in data attributes.
 import {
   SEAT_LETTERS, SEAT_NAMES, STRAIN_LETTERS, SUIT_LETTERS, STRAIN_NAMES, SUIT_NAMES, SUIT_SYMBOLS,
-  cardLabel, cardToken, cardWords, declarerOf, rankLabel, sideName, suitColour, suitOf,
+  cardLabel, cardToken, cardWords, declarerOf, highCardPoints, rankLabel, sideName, suitColour, suitOf,
 } from "./cards.js";
 import { dealProblem, formatPBN, fullDeal, handOf, playCosts, trickHistory } from "./deal.js";
 import { contractLabel, isVulnerable, parText, resultLine } from "./scoring.js";
@@ -45,14 +45,48 @@ function cell(text) {
   return td;
 }
 
+// Whether a defender's hand is hidden: playing as declarer, until the hand is over.
+export const defenderHidden = (seat) => view.hideDefenders && !view.pos.over && seat % 2 !== declarerOf(state.leader) % 2;
+
+// The figure as the player chose to see it: tricks from this trick on, the
+// side's total, or declarer's result against the contract.
+function figureValues(seat, figure, report) {
+  const side = seat % 2;
+  const total = view.pos.taken[side] + figure;
+  if (view.figureMode !== "contract" || !state.contract) return { total };
+  const declarerSide = declarerOf(state.leader) % 2;
+  const left = report.ns + report.ew;
+  const declarerTotal = side === declarerSide ? total : view.pos.taken[declarerSide] + left - figure;
+  return { total, over: declarerTotal - state.contract.level - 6 };
+}
+
+function shownFigure(seat, figure, report) {
+  if (view.figureMode === "rest") return String(figure);
+  const { total, over } = figureValues(seat, figure, report);
+  if (over === undefined) return String(total);
+  return over === 0 ? "=" : over > 0 ? "+" + over : "\u2212" + -over;
+}
+
+function figureWords(seat, figure, report) {
+  const { total, over } = figureValues(seat, figure, report);
+  if (over === undefined) return `${total} tricks in all`;
+  const contract = `${contractLabel(state.contract)} ${over === 0 ? "made exactly" : over > 0 ? `made with ${over} over` : `down ${-over}`}`;
+  return contract;
+}
+
 const tricksWord = (n) => `${n} trick${n === 1 ? "" : "s"}`;
 
 const shownReport = () => (solve.status === "done" ? solve.report : null);
+
+// The place of a seat around the table, the seat chosen to sit at the bottom.
+const PLACES = ["n", "e", "s", "w"];
+const placeOfSeat = (seat) => PLACES[(seat - view.bottom + 6) % 4];
 
 function renderHand(seat) {
   const pos = view.pos;
   const box = $("seat-" + seat);
   box.replaceChildren();
+  box.className = "seat place-" + placeOfSeat(seat);
   const problem = dealProblem(state.owners);
   const toMove = !problem && !pos.over && pos.toMove === seat;
   box.classList.toggle("to-move", toMove);
@@ -61,6 +95,11 @@ function renderHand(seat) {
   name.id = "seat-name-" + seat;
   const player = state.names?.[seat];
   name.textContent = SEAT_NAMES[seat] + (player ? ` \u00b7 ${player}` : "") + (state.dealer === seat ? " (dealer)" : "") + (toMove ? " \u2013 to play" : "");
+  const points = document.createElement("span");
+  points.className = "points";
+  points.textContent = `${highCardPoints(handOf(state.owners, seat))} HCP`;
+  points.title = "high-card points: ace 4, king 3, queen 2, jack 1";
+  name.append(points);
   if (isVulnerable(state.vul, seat)) name.classList.add("vulnerable");
   box.append(name);
   box.setAttribute("role", "group");
@@ -69,6 +108,14 @@ function renderHand(seat) {
   const best = report ? Math.max(...report.figures.values()) : null;
   const original = view.showOriginal || pos.over;
   const cards = original ? handOf(state.owners, seat) : handOf(pos.hands, seat);
+  if (defenderHidden(seat)) {
+    const hidden = document.createElement("div");
+    hidden.className = "hidden-hand";
+    const left = handOf(pos.hands, seat).length;
+    hidden.textContent = `${left} card${left === 1 ? "" : "s"}, hidden: the defence plays best cards.`;
+    box.append(hidden);
+    return;
+  }
   for (let suit = 0; suit < 4; suit++) {
     const row = document.createElement("div");
     row.className = "suit-row";
@@ -113,13 +160,14 @@ function renderHand(seat) {
         const figure = report.figures.get(card);
         const badge = document.createElement("span");
         badge.className = "badge";
-        badge.textContent = figure;
+        badge.textContent = shownFigure(seat, figure, report);
         badge.setAttribute("aria-hidden", "true");
         btn.append(badge);
         if (figure === best) btn.classList.add("optimal");
         if (card === report.best) btn.classList.add("suggested");
         label += `: ${sideName(seat)} take ${figure} from this trick on` + (figure === best ? ", a best card" : `, ${best - figure} fewer than best`);
         if (card === report.best) label += ", the suggested card";
+        if (view.figureMode !== "rest") label += `; ${figureWords(seat, figure, report)}`;
         btn.title = label;
       }
       btn.setAttribute("aria-label", label);
@@ -141,7 +189,12 @@ function renderHand(seat) {
 
 function renderTable() {
   const pos = view.pos;
-  for (let seat = 0; seat < 4; seat++) $("trick-" + seat).replaceChildren();
+  for (let seat = 0; seat < 4; seat++) {
+    $("trick-" + seat).replaceChildren();
+    $("trick-" + seat).className = "slot place-" + placeOfSeat(seat);
+  }
+  const at = (place) => SEAT_LETTERS[[0, 1, 2, 3].find((s) => placeOfSeat(s) === place)];
+  $("compass").replaceChildren(at("n"), document.createElement("br"), `${at("w")}\u00a0\u00a0\u00a0${at("e")}`, document.createElement("br"), at("s"));
   for (const { seat, card } of pos.trick) {
     const c = cardFace(card);
     c.classList.add("table-card");
@@ -173,8 +226,15 @@ function renderTable() {
     block("", "NS ", bold(pos.taken[0], "taken-ns"), " \u00b7 EW ", bold(pos.taken[1], "taken-ew")),
     block("small", problem ? "" : pos.over ? "Hand over" : `Playing trick ${trickNo}`),
   );
+  const meaning = {
+    rest: "Number on a card: tricks its side takes from this trick on if it is played now.",
+    total: "Number on a card: tricks its side takes in all if it is played now.",
+    contract: state.contract
+      ? `On a card: ${contractLabel(state.contract)} made exactly (=), with tricks over (+) or down (\u2212) if it is played now.`
+      : "Number on a card: tricks its side takes in all (no contract to measure against).",
+  }[view.figureMode];
   $("legend").replaceChildren(
-    block("small", "Number on a card: tricks its side takes from this trick on if it is played now."),
+    block("small", meaning),
     block("small", "Green: the best cards. \u2605: the suggested card."),
   );
 }
@@ -394,6 +454,9 @@ export function renderControls() {
       : `${cardLabel(view.whatIf.picked)} picked: pick a card of another hand to swap, or Move here.`;
   $("original-deal").hidden = !state.original;
   $("show-original").checked = view.showOriginal || pos.over;
+  $("figure-mode").value = view.figureMode;
+  $("bottom-seat").value = String(view.bottom);
+  $("hide-defenders").checked = view.hideDefenders;
   $("show-original").disabled = pos.over;
   if (!view.pbnEdited && document.activeElement !== $("pbn")) $("pbn").value = formatPBN(state.owners);
   const boards = view.boards;

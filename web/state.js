@@ -39,6 +39,10 @@ export const view = {
   autoplay: null, // {controller} while "play the rest" runs
   whatIf: null, // {picked: card or -1} while cards are being moved between the hands
   focusAfterRender: false,
+  figureMode: "rest", // what a card's figure says: "rest", "total" or "contract"
+  bottom: 2, // the seat shown at the bottom of the table
+  hideDefenders: false, // playing as declarer: the defenders' hands hidden, their cards played for them
+  defendNext: false, // the defence plays its best card once the figures come
 };
 
 // The answer shown belongs to exactly one request body; anything else that

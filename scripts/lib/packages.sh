@@ -1,6 +1,6 @@
 # Installs the Debian packages the scripts need, once, on a fresh machine.
-# Sourced by scripts/serve, scripts/test, scripts/test-web, scripts/test-serve
-# and scripts/fuzz:
+# Sourced by scripts/serve, scripts/test, scripts/test-web, scripts/test-serve,
+# scripts/install-python and scripts/fuzz:
 #
 #   source "$root/scripts/lib/packages.sh"
 #   need_web_packages            # or need_package / need_command for one more
@@ -84,6 +84,18 @@ need_wasm_packages() {
   need_file /usr/share/nodejs/acorn node-acorn
   need_command node nodejs
   need_command npm
+}
+
+# Debian's own python3 and its headers (python3-config answers only with them).
+have_python_headers() { [ -x /usr/bin/python3-config ] && [ -x /usr/bin/python3 ]; }
+
+# The Python module and its Dask runner, for Debian's /usr/bin/python3.
+need_python_packages() {
+  need_build_packages
+  need_package python3-dev have_python_headers
+  need_file /usr/include/pybind11/pybind11.h pybind11-dev
+  need_package python3-dask /usr/bin/python3 -c "import dask"
+  need_package python3-distributed /usr/bin/python3 -c "import distributed"
 }
 
 as_root() {

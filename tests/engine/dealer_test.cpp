@@ -118,7 +118,7 @@ double choose(int n, int k) {
 // counted by the subsets of the 16 honours and the spot cards around them
 // (9 spades, 27 others).
 struct HandCounts {
-  double count[38][14] = {};
+  double count[41][14] = {};
   HandCounts() {
     for (int subset = 0; subset < (1 << 16); ++subset) {
       int p = 0, honours = 0, spadeHonours = 0;
@@ -130,6 +130,46 @@ struct HandCounts {
     }
   }
 };
+
+// The number of deals in which North holds n and South s points, by the
+// honours each holds (a walk over the 16 honours: North's, South's or
+// neither) and the spot cards around them.
+double sidePoints(int n, int s) {
+  // ways[northHonours][southHonours][northPoints][southPoints]
+  static std::vector<double> ways;
+  auto at = [](int cn, int cs, int pn, int ps) { return ((cn * 17 + cs) * 41 + pn) * 41 + ps; };
+  if (ways.empty()) {
+    ways.assign(17 * 17 * 41 * 41, 0);
+    ways[at(0, 0, 0, 0)] = 1;
+    for (int h = 0; h < 16; ++h) {
+      std::vector<double> next(ways.size(), 0);
+      const int value = 4 - h % 4;
+      for (int cn = 0; cn <= h; ++cn)
+        for (int cs = 0; cn + cs <= h; ++cs)
+          for (int pn = 0; pn <= 40; ++pn)
+            for (int ps = 0; pn + ps <= 40; ++ps) {
+              const double w = ways[at(cn, cs, pn, ps)];
+              if (w == 0) continue;
+              next[at(cn, cs, pn, ps)] += w;
+              next[at(cn + 1, cs, pn + value, ps)] += w;
+              next[at(cn, cs + 1, pn, ps + value)] += w;
+            }
+      ways.swap(next);
+    }
+  }
+  double total = 0;
+  for (int cn = 0; cn <= 13; ++cn)
+    for (int cs = 0; cs <= 13 && cn + cs <= 16; ++cs)
+      total += ways[at(cn, cs, n, s)] * choose(36, 13 - cn) * choose(23 + cn, 13 - cs);
+  return total;
+}
+
+double northGivenSide(int n, int least) {
+  double w = 0;
+  for (int s = 0; n + s <= 40; ++s)
+    if (n + s >= least) w += sidePoints(n, s);
+  return w;
+}
 
 // The chi-square statistic of the counts against the expected shares, bins
 // with few expected deals joined to their neighbours, and its degrees of freedom.
@@ -215,6 +255,16 @@ TEST(Dealer, DrawsWithoutBias) {
          }
          return w;
        }},
+      // North's points when North-South's together are drawn, then split.
+      {{"hcp:NS=30+"}, northPoints, [&](int p) { return northGivenSide(p, 30); }},
+      // South's points under a constraint on North and one on the side.
+      {{"hcp:NS=28+", "hcp:N=10-15"},
+       [](const engine::DealCards& cards) { return points(cards, 2); },
+       [&](int p) {
+         double w = 0;
+         for (int n = 10; n <= 15; ++n) w += sidePoints(n, p) * (n + p >= 28);
+         return w;
+       }},
   };
   for (const Case& c : cases) {
     const engine::Dealer dealer(constraintsOf(c.arguments));
@@ -246,7 +296,10 @@ TEST(Dealer, RefusesImpossibleAndTooRareConstraints) {
       {{"hcp:N=20", "hcp:N=22"}, "no deal meets the constraints"},
       {{"S:N=13", "H:N=1"}, "no deal meets the constraints"},
       {{"N=AKQJ...", "hcp:N=5-9"}, "no deal meets the constraints"},
-      {{"S:N=7+", "S:S=7+"}, "too rare"},  // each possible alone, never both
+      {{"S:N=7+", "S:S=7+"}, "no deal meets the constraints"},  // each possible alone
+      {{"hcp:N=12+", "hcp:E=12+", "hcp:S=12+", "hcp:W=12+"}, "no deal meets the constraints"},
+      {{"hcp:NS=30+", "hcp:N=0-10", "hcp:S=0-10"}, "no deal meets the constraints"},
+      {{"S:N=6", "H:N=6", "S:S=6", "H:S=6"}, "impossible or too rare"},  // the trial finds none
       {{"hcp:N=37"}, "too rare"},
   };
   for (const Case& c : cases) {

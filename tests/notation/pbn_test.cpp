@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "notation/report_json.h"
 #include "notation/table_json.h"
 
 namespace {
@@ -65,8 +67,7 @@ const std::string kRecord =
 
 std::string writeAll(const std::vector<pbn::Board>& boards) {
   std::string out;
-  for (size_t i = 0; i < boards.size(); ++i)
-    out += (i ? "\n" : "") + pbn::write(boards[i], nullptr);
+  for (const pbn::Board& board : boards) out += pbn::write(board, nullptr);
   return out;
 }
 
@@ -128,15 +129,22 @@ TEST(Pbn, ResultsAddedKeepEveryTag) {
     EXPECT_EQ(again[0].tags[i].value, boards[0].tags[i].value);
     EXPECT_EQ(again[0].tags[i].after, boards[0].tags[i].after);
   }
-  // Per declarer N, E, S, W: NT, S, H, D, C; results.tricks[d][s] = 3d + s.
-  EXPECT_EQ(again[0].find("DoubleDummyTricks")->value, "4012373456a6789d9abc");
+  // Per declarer N, S, E, W: NT, S, H, D, C; results.tricks[d][s] = 3d + s.
+  EXPECT_EQ(again[0].find("DoubleDummyTricks")->value, "40123a678973456d9abc");
   EXPECT_EQ(again[0].find("OptimumScore")->value, "NS -100");
   const pbn::Tag* optimum = again[0].find("OptimumResultTable");
   ASSERT_NE(optimum, nullptr);
   EXPECT_EQ(optimum->value, "Declarer;Denomination\\2R;Result\\2R");
-  EXPECT_EQ(optimum->after.substr(0, 41), "\nN NT  4\nN  S  0\nN  H  1\nN  D  2\nN  C  3\n");
-  EXPECT_NE(optimum->after.find("\nW NT 13\nW  S  9\nW  H 10\nW  D 11\nW  C 12\n"),
-            std::string::npos);
+  // Its rows in the same order of declarers.
+  EXPECT_EQ(optimum->after,
+            "\nN NT  4\nN  S  0\nN  H  1\nN  D  2\nN  C  3\n"
+            "S NT 10\nS  S  6\nS  H  7\nS  D  8\nS  C  9\n"
+            "E NT  7\nE  S  3\nE  H  4\nE  D  5\nE  C  6\n"
+            "W NT 13\nW  S  9\nW  H 10\nW  D 11\nW  C 12\n");
+  const pbn::RecordedTricks recorded = pbn::recordedTricks(again[0]);
+  EXPECT_EQ(recorded.error, "");
+  for (int d = 0; d < 4; ++d)
+    for (int st = 0; st < 5; ++st) EXPECT_EQ(recorded.tricks[d][st], results.tricks[d][st]);
 }
 
 TEST(Pbn, DealFromEverySeat) {
@@ -223,6 +231,9 @@ TEST(Pbn, BadBoardsSayWhatIsWrongAndTheRestGoOn) {
       {"bad vulnerability", "[Vulnerable \"Sometimes\"]\n" + good,
        "bad Vulnerable \"Sometimes\" (None, NS, EW or All)"},
       {"no deal", "[Board \"9\"]", "no Deal tag"},
+      {"an empty deal", "[Board \"9\"]\n[Deal \"\"]", "the Deal tag is empty"},
+      {"an unknown deal", "[Deal \"?\"]", "the Deal tag says \"?\": the deal is not known"},
+      {"only a malformed tag", "[Board \"9\"", "line 3: a malformed tag"},
       {"malformed tag", "[Board \"9\"]\n[Dealer \"N]\n" + good, "line 4: a malformed tag"},
       {"nothing to repeat", "[Dealer \"#\"]\n" + good,
        "the Dealer tag says \"#\" but no game before has one"},
@@ -263,6 +274,217 @@ TEST(Pbn, GamesWithoutBlankLinesAndRepeatedValues) {
   EXPECT_EQ(boards[2].number, "3");
   EXPECT_EQ(boards[2].dealer, Seat::kNorth);
   EXPECT_EQ(boards[2].vulnerability, V::kNone);
+}
+
+TEST(Pbn, TagValuesAsRealFilesWriteThem) {
+  // Forms seen in hand records of clubs and events: values padded with
+  // spaces, N-S and E-W, and "#" repeating the game before.
+  struct Case {
+    const char* tags;
+    const char* number;
+    Seat dealer;
+    V vulnerability;
+    const char* error;  // null: read
+  };
+  const Case cases[] = {
+      {"[Board \" 12 \"][Dealer \"E \"][Vulnerable \"None \"]", "12", Seat::kEast, V::kNone,
+       nullptr},
+      {"[Vulnerable \"N-S \"]", "", Seat::kNorth, V::kNorthSouth, nullptr},
+      {"[Vulnerable \"E-W \"]", "", Seat::kNorth, V::kEastWest, nullptr},
+      {"[Vulnerable \"e-w\"]", "", Seat::kNorth, V::kEastWest, nullptr},
+      {"[Vulnerable \"\tBoth\"]", "", Seat::kNorth, V::kAll, nullptr},
+      {"[Vulnerable \" - \"]", "", Seat::kNorth, V::kNone, nullptr},
+      {"[Vulnerable \"Love\"]", "", Seat::kNorth, V::kNone, nullptr},
+      {"[Dealer \" W\"][Vulnerable \" NS\"]", "", Seat::kWest, V::kNorthSouth, nullptr},
+      // The game before has board 7, dealer S, vulnerable EW.
+      {"[Board \"#\"][Dealer \"# \"][Vulnerable \" #\"]", "7", Seat::kSouth, V::kEastWest, nullptr},
+      {"[Vulnerable \"N+S\"]", "", Seat::kNorth, V::kNone, "bad Vulnerable \"N+S\""},
+      {"[Vulnerable \"NSEW\"]", "", Seat::kNorth, V::kNone, "bad Vulnerable \"NSEW\""},
+      {"[Dealer \"NE\"]", "", Seat::kNorth, V::kNone, "bad Dealer \"NE\""},
+  };
+  const std::string before =
+      "[Board \"7\"]\n[Dealer \"S\"]\n[Vulnerable \"EW\"]\n[Deal \"" + dealFrom(1) + "\"]\n\n";
+  for (const Case& c : cases) {
+    const std::vector<pbn::Board> boards =
+        pbn::read(before + c.tags + "\n[Deal \" " + dealFrom(2) + " \"]\n");
+    ASSERT_EQ(boards.size(), 2u) << c.tags;
+    const pbn::Board& board = boards[1];
+    if (c.error) {
+      EXPECT_EQ(board.error.substr(0, std::string(c.error).size()), c.error) << c.tags;
+      continue;
+    }
+    EXPECT_EQ(board.error, "") << c.tags;
+    EXPECT_EQ(board.number, c.number) << c.tags;
+    EXPECT_EQ(board.dealer, c.dealer) << c.tags;
+    EXPECT_EQ(board.vulnerability, c.vulnerability) << c.tags;
+    EXPECT_EQ(board.cards, boards[0].cards) << c.tags;
+  }
+}
+
+TEST(Pbn, RepeatedTagsBelongToOneGame) {
+  // Two notes (PBN allows any number) and a play section, with and without
+  // blank lines between the games.
+  const std::string game = "[Board \"1\"]\n[Deal \"" + dealFrom(0) +
+                           "\"]\n[Note \"1:a lead\"]\n[Note \"2:a switch\"]\n[Play \"E\"]\nSA S2 "
+                           "S3 S4\n*\n";
+  for (const char* between : {"\n", ""}) {
+    const std::vector<pbn::Board> boards = pbn::read(game + between + game);
+    ASSERT_EQ(boards.size(), 2u) << std::string(between).size();
+    for (const pbn::Board& board : boards) {
+      EXPECT_EQ(board.error, "");
+      ASSERT_EQ(board.tags.size(), 5u);
+      EXPECT_EQ(board.tags[3].value, "2:a switch");
+      EXPECT_EQ(board.tags[4].after, "\nSA S2 S3 S4\n*\n");
+    }
+    // The results go after the play section, so that the game stays one.
+    notation::DealResults results;
+    const std::string written = pbn::write(boards[0], &results);
+    EXPECT_EQ(written.substr(0, game.size()), game);
+    EXPECT_EQ(pbn::read(written).size(), 1u);
+  }
+  // Many tags in one game are still one game.
+  std::string many = "[Deal \"" + dealFrom(0) + "\"]\n";
+  for (int i = 0; i < 100000; ++i) many += "[Note \"" + std::to_string(i) + "\"]\n";
+  const std::vector<pbn::Board> one = pbn::read(many);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].tags.size(), 100001u);
+  EXPECT_EQ(one[0].tags.back().value, "99999");
+}
+
+TEST(Pbn, FilesComeBackByteForByte) {
+  const std::string deal = "[Deal \"" + dealFrom(0) + "\"]";
+  // Latin-1 (0xC4: an A umlaut) and UTF-8 text, as files from older and newer programs hold it.
+  const std::string latin1 = "[Event \"\xC4rger Cup\"]\n{ caf\xE9 }\n";
+  const std::string utf8 = "[Event \"\xC3\x84rger Cup\"]\n";
+  const std::string texts[] = {
+      latin1 + deal + "\n\n" + utf8 + deal + "\n",
+      // CRLF line ends, blank lines of spaces, the file's end without a line end.
+      "% PBN 2.1\r\n\r\n" + deal + "\r\n[Board \"1\"]\r\n  \r\n\r\n" + deal + "  ",
+      // A bad board last, spaces and blank lines after it.
+      deal + "\n\n[Deal \"N:AKQ\"]   \n\n\n  ",
+      // Games with no blank line between them, and one on a line with the next.
+      deal + "\n[Board \"2\"]" + deal + " [Board \"3\"] " + deal + "\n",
+      // Only tags that cannot be read.
+      "[Board \"1\"\n",
+  };
+  for (const std::string& text : texts) EXPECT_EQ(writeAll(pbn::read(text)), text) << text;
+}
+
+TEST(Pbn, ResultsAddedAtTheEdgesOfAGame) {
+  const std::string deal = "[Deal \"" + dealFrom(0) + "\"]";
+  notation::DealResults results;
+  results.tricks[0][4] = 9;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string start;  // what the written game starts with
+  };
+  const Case cases[] = {
+      // Comments after old results stay; the old values go.
+      {"comments", deal + "\n[DoubleDummyTricks \"0123\"] {from another program}\n; a note\n",
+       deal + "\n{from another program}\n; a note\n[DoubleDummyTricks \"9"},
+      {"old table rows", deal + "\n[OptimumResultTable \"x\"]\nN NT 8\n{kept}\nS NT 8\n",
+       deal + "\n{kept}\n[DoubleDummyTricks \"9"},
+      // The game's own line ends, for the tags added too.
+      {"CRLF", deal + "\r\n[Board \"1\"]\r\n\r\n",
+       deal + "\r\n[Board \"1\"]\r\n[DoubleDummyTricks"},
+      // Spaces at the end of the file go, so that the added tags start a line.
+      {"no line end", deal + "   ", deal + "\n[DoubleDummyTricks"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<pbn::Board> boards = pbn::read(c.text);
+    ASSERT_EQ(boards.size(), 1u) << c.what;
+    const std::string written = pbn::write(boards[0], &results);
+    EXPECT_EQ(written.substr(0, c.start.size()), c.start) << c.what << "\n" << written;
+    EXPECT_EQ(pbn::read(written).size(), 1u) << c.what;
+    const bool crlf = c.text.find("\r\n") != std::string::npos;
+    for (size_t i = 0; i < written.size(); ++i) {
+      if (written[i] != '\n') continue;
+      EXPECT_EQ(i > 0 && written[i - 1] == '\r', crlf) << c.what << i;
+    }
+  }
+}
+
+TEST(Pbn, ReadInPiecesAsAWhole) {
+  const std::string text = "\xEF\xBB\xBF" + kRecord + "\n\n[Board \"3\"]\r\n[Deal \"#\"]\r\n";
+  const std::vector<pbn::Board> whole = pbn::read(text);
+  ASSERT_EQ(whole.size(), 3u);
+  for (size_t piece = 1; piece <= 7; ++piece) {
+    pbn::Reader reader;
+    std::vector<pbn::Board> boards;
+    for (size_t at = 0; at < text.size(); at += piece) {
+      reader.add(text.data() + at, std::min(piece, text.size() - at));
+      for (pbn::Board board; reader.next(board);) boards.push_back(std::move(board));
+    }
+    reader.finish();
+    for (pbn::Board board; reader.next(board);) boards.push_back(std::move(board));
+    ASSERT_EQ(boards.size(), whole.size()) << piece;
+    EXPECT_EQ(writeAll(boards), text) << piece;
+    for (size_t i = 0; i < boards.size(); ++i) {
+      EXPECT_EQ(boards[i].error, whole[i].error) << piece;
+      EXPECT_EQ(boards[i].cards, whole[i].cards) << piece;
+      EXPECT_EQ(boards[i].game, int(i) + 1) << piece;
+    }
+  }
+}
+
+TEST(Pbn, RecordedTricksInEitherOrderOfDeclarers) {
+  // North takes 1 trick at notrump, South 2, East 3, West 4; every suit 0.
+  const std::string nsew = "10000200003000040000", nesw = "10000300002000040000";
+  const std::string rowsNesw = "\nN NT 1\nE NT 3\nS NT 2\nW NT 4\n";
+  const std::string rowsOfAnother = "\nN NT 1\nS NT 2\nE NT 3\nW NT 4\n";
+  struct Case {
+    std::string tags;
+    const char* error;  // null: read as North 1, East 3, South 2, West 4
+  };
+  const Case cases[] = {
+      {"[DoubleDummyTricks \"" + nsew + "\"]", nullptr},
+      {"[DoubleDummyTricks \" " + nsew + " \"]", nullptr},
+      // Rows in either order of their own show the declarers' order.
+      {"[DoubleDummyTricks \"" + nesw + "\"]\n[OptimumResultTable \"Declarer\"]" + rowsNesw,
+       nullptr},
+      {"[DoubleDummyTricks \"" + nesw + "\"]\n[OptimumResultTable \"Declarer\"]" + rowsOfAnother,
+       nullptr},
+      {"[DoubleDummyTricks \"" + nsew + "\"]\n[OptimumResultTable \"Declarer\"]" + rowsOfAnother,
+       nullptr},
+      {"[DoubleDummyTricks \"1000020000300004000\"]", "DoubleDummyTricks \"1000020000300004000\""},
+      {"[DoubleDummyTricks \"1000020000300004000e\"]", "DoubleDummyTricks"},
+      {"", "no DoubleDummyTricks tag"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<pbn::Board> boards =
+        pbn::read("[Deal \"" + dealFrom(0) + "\"]\n" + c.tags + "\n");
+    ASSERT_EQ(boards.size(), 1u) << c.tags;
+    const pbn::RecordedTricks recorded = pbn::recordedTricks(boards[0]);
+    if (c.error) {
+      EXPECT_EQ(recorded.error.substr(0, std::string(c.error).size()), c.error) << c.tags;
+      continue;
+    }
+    EXPECT_EQ(recorded.error, "") << c.tags;
+    const int notrump[4] = {1, 3, 2, 4};
+    for (int d = 0; d < 4; ++d) {
+      EXPECT_EQ(recorded.tricks[d][4], notrump[d]) << c.tags << " declarer " << d;
+      for (int st = 0; st < 4; ++st) EXPECT_EQ(recorded.tricks[d][st], 0) << c.tags;
+    }
+  }
+}
+
+TEST(ReportJson, TextStaysUtf8) {
+  struct Case {
+    std::string text;
+    const char* json;
+  };
+  const Case cases[] = {
+      {"\xC3\x84rger \xE2\x99\xA0 \xF0\x9F\x83\x8F",
+       "\"\xC3\x84rger \xE2\x99\xA0 \xF0\x9F\x83\x8F\""},
+      // A Latin-1 byte is the letter it stands for there; a cut or overlong sequence is bytes.
+      {"\xC4rger", "\"\\u00c4rger\""},
+      {"\xE2\x99", "\"\\u00e2\\u0099\""},
+      {"\xC0\xAF", "\"\\u00c0\\u00af\""},
+      {"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},
+      {"a\"b\\c\n\x7f", "\"a\\\"b\\\\c\\u000a\\u007f\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(notation::jsonString(c.text), c.json) << c.text;
 }
 
 TEST(TableJson, BoardAndError) {

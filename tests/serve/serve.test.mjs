@@ -1,7 +1,8 @@
 // The solver served as scripts/serve serves it: the real lighttpd, configured
 // by scripts/lighttpd-config, with the solver as a FastCGI responder. A crowd
-// of full deals within a small memory budget, a client that goes away, and a
-// request over the time limit.
+// of full deals within a small memory budget, a client that goes away, one
+// that half-closes, requests over the time limit, the settings' checks, and
+// two scripts/serve side by side.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
@@ -133,21 +134,10 @@ function cpuTicks(pid) {
 
 // --- a server as scripts/serve starts it ---
 
-// Starts lighttpd and waits until its two responders have forked their
-// answering processes: `processes` for the solver, ANSWER_PROCESSES (default
-// 1 here) for the engine endpoint.
-async function startServer(settings, processes) {
-  settings = { ANSWER_PROCESSES: "1", ...settings };
-  const runDir = mkdtempSync(join(tmpdir(), "dds-serve-"));
-  const port = await freePort();
-  const conf = execFileSync(join(ROOT, "scripts/lighttpd-config"), [runDir, CGI, ANSWER_CGI], {
-    env: { ...process.env, PORT: String(port), ...settings },
-    encoding: "utf8",
-  });
-  writeFileSync(join(runDir, "lighttpd.conf"), conf);
-  const proc = spawn(LIGHTTPD, ["-D", "-f", join(runDir, "lighttpd.conf")], { stdio: "inherit" });
-  const url = `http://127.0.0.1:${port}/cgi-bin/solver.cgi`;
-  const answerUrl = `http://127.0.0.1:${port}/cgi-bin/answer.cgi`;
+// Waits until lighttpd (proc, on port) has started its two responders and
+// they have forked their answering processes: `processes` for the solver,
+// `answerProcesses` for the engine endpoint. Undefined when it never does.
+async function waitForServer(proc, port, processes, answerProcesses) {
   for (let i = 0; i < 100 && proc.exitCode === null; i++) {
     try {
       await fetch(`http://127.0.0.1:${port}/`);
@@ -159,24 +149,54 @@ async function startServer(settings, processes) {
         supervisor &&
         answerSupervisor &&
         descendants(supervisor).length >= processes &&
-        descendants(answerSupervisor).length >= Number(settings.ANSWER_PROCESSES)
+        descendants(answerSupervisor).length >= answerProcesses
       )
-        return { proc, port, url, answerUrl, runDir, supervisor, answerSupervisor };
+        return {
+          proc,
+          port,
+          url: `http://127.0.0.1:${port}/cgi-bin/solver.cgi`,
+          answerUrl: `http://127.0.0.1:${port}/cgi-bin/answer.cgi`,
+          supervisor,
+          answerSupervisor,
+        };
     } catch {
       // not listening yet
     }
     await sleep(100);
   }
+  return undefined;
+}
+
+// Starts lighttpd as scripts/serve does, in a run folder of its own, and
+// waits for its responders: `processes` answering processes for the solver,
+// ANSWER_PROCESSES (default 1 here) for the engine endpoint.
+async function startServer(settings, processes) {
+  settings = { ANSWER_PROCESSES: "1", ...settings };
+  const runDir = mkdtempSync(join(tmpdir(), "dds-serve-"));
+  const port = await freePort();
+  const conf = execFileSync(join(ROOT, "scripts/lighttpd-config"), [runDir, CGI, ANSWER_CGI], {
+    env: { ...process.env, PORT: String(port), ...settings },
+    encoding: "utf8",
+  });
+  writeFileSync(join(runDir, "lighttpd.conf"), conf);
+  const proc = spawn(LIGHTTPD, ["-D", "-f", join(runDir, "lighttpd.conf")], { stdio: "inherit" });
+  const server = await waitForServer(proc, port, processes, Number(settings.ANSWER_PROCESSES));
+  if (server) return { ...server, runDir };
   proc.kill();
   const log = existsSync(join(runDir, "error.log")) ? readFileSync(join(runDir, "error.log"), "utf8") : "";
   throw new Error(`lighttpd did not come up\n${log}`);
 }
 
+async function stopProcess(proc) {
+  if (proc.exitCode !== null || proc.signalCode !== null) return;
+  const exited = new Promise((r) => proc.once("exit", r));
+  proc.kill("SIGTERM");
+  await exited;
+}
+
 async function stopServer(server) {
   if (!server) return;
-  const exited = new Promise((r) => server.proc.once("exit", r));
-  server.proc.kill("SIGTERM");
-  await exited;
+  await stopProcess(server.proc);
   rmSync(server.runDir, { recursive: true, force: true });
 }
 
@@ -305,6 +325,9 @@ test("a client that goes away has its solve stopped; a request over the time lim
     assert.ok(took >= limit && took < limit + 3, `answered after ${took} s`);
     const after = await post(server.url, quick);
     assert.equal(withoutTime(after.text), quickAnswer);
+    // Both requests were ended as the protocol ends one: lighttpd logged no crash.
+    const log = readFileSync(join(server.runDir, "error.log"), "utf8");
+    assert.doesNotMatch(log, /perhaps the fastcgi process died|response not received/);
   } finally {
     await stopServer(server);
   }
@@ -335,5 +358,170 @@ test("the engine endpoint: an abandoned search stops and its process answers the
     assert.deepEqual(descendants(server.answerSupervisor), [endpoint], "the answering process was kept");
   } finally {
     await stopServer(server);
+  }
+});
+
+test("the engine endpoint keeps its table between requests: the same position again is found in it", async () => {
+  const server = await startServer({ SOLVER_MEMORY_MIB: String(budgetFor(1)) }, 1);
+  try {
+    const form = `position=${deal(SLOW_LINE)}`;
+    const [first, again] = [await post(server.answerUrl, form), await post(server.answerUrl, form)];
+    const nodes = (answer) => JSON.parse(answer.text).nodes;
+    assert.equal(withoutMs(again.text.replace(/"nodes":\d+/, "")), withoutMs(first.text.replace(/"nodes":\d+/, "")));
+    assert.ok(nodes(again) * 100 < nodes(first), `${nodes(first)} nodes, then ${nodes(again)}`);
+  } finally {
+    await stopServer(server);
+  }
+});
+
+// Sends a request and half-closes the connection at once (shutdown(SHUT_WR),
+// as `nc -N` does), then reads the whole response: {status, body}.
+function halfClosed(port, path, body) {
+  return new Promise((ok, fail) => {
+    let response = "";
+    const socket = connect({ port, host: "127.0.0.1", allowHalfOpen: true }, () => {
+      socket.end(
+        `POST ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n` +
+          `Content-Length: ${body.length}\r\n\r\n${body}`,
+      );
+    });
+    socket.setEncoding("latin1");
+    socket.on("data", (text) => (response += text));
+    socket.on("end", () => {
+      const split = response.indexOf("\r\n\r\n");
+      ok({ status: Number(response.split(" ")[1]), body: response.slice(split + 4) });
+    });
+    socket.on("error", fail);
+  });
+}
+
+test("a client that half-closes its connection after the request gets its answer from both endpoints", async () => {
+  const server = await startServer({ SOLVER_MEMORY_MIB: String(budgetFor(1)) }, 1);
+  try {
+    const quick = deal(QUICK_LINES[0]);
+    const solver = await halfClosed(server.port, "/cgi-bin/solver.cgi", quick);
+    assert.equal(solver.status, 200);
+    assert.equal(withoutTime(solver.body), withoutTime(cgiBody(quick)));
+    const form = `position=${deal(inHand[0])}&figures=0&table=1&dealer=N&vul=None`;
+    const endpoint = await halfClosed(server.port, "/cgi-bin/answer.cgi", form);
+    assert.equal(endpoint.status, 200);
+    assert.equal(withoutMs(endpoint.body.trimStart()), withoutMs(answerBody(form)));
+  } finally {
+    await stopServer(server);
+  }
+});
+
+test("the engine endpoint over the time limit: a refusal's status and the message", async () => {
+  // A full deal's figures and table take the engine a few tenths of a second.
+  const server = await startServer({ SOLVER_MEMORY_MIB: String(budgetFor(1)), SOLVER_TIME_LIMIT: "0.05" }, 1);
+  try {
+    const over = await post(server.answerUrl, `position=${deal(SLOW_LINE)}&table=1&dealer=N&vul=None`);
+    assert.equal(over.status, 400);
+    assert.deepEqual(JSON.parse(over.text), {
+      error: "time limit error: the search took longer than this server's limit of 0.05 s",
+    });
+  } finally {
+    await stopServer(server);
+  }
+});
+
+test("settings: the served solver's time limit is 60 s unless set; a bad port is refused plainly", () => {
+  const config = (settings) =>
+    spawnSync(join(ROOT, "scripts/lighttpd-config"), ["/tmp/run", CGI, ANSWER_CGI], {
+      env: { ...process.env, SOLVER_TIME_LIMIT: "", PORT: "", ...settings },
+      encoding: "utf8",
+    });
+  const limits = (text) => [...text.matchAll(/"RESPONDER_TIME_LIMIT" => "([^"]*)"/g)].map((m) => m[1]);
+  assert.deepEqual(limits(config({}).stdout), ["60", "60"]);
+  assert.deepEqual(limits(config({ SOLVER_TIME_LIMIT: "0" }).stdout), ["0", "0"]);
+  for (const port of ["99999", "abc", "0", "80a", "65536"]) {
+    const run = config({ PORT: port });
+    assert.equal(run.status, 1, `PORT=${port}`);
+    assert.equal(run.stderr, `PORT=${port}: give a port number from 1 to 65535\n`);
+  }
+  assert.match(config({ PORT: "65535" }).stdout, /server.port = 65535/);
+  // scripts/serve says so before building anything.
+  const serve = spawnSync(join(ROOT, "scripts/serve"), [], { env: { ...process.env, PORT: "abc" }, encoding: "utf8" });
+  assert.equal(serve.status, 1);
+  assert.match(serve.stderr, /^PORT=abc: give a port number from 1 to 65535$/m);
+});
+
+// scripts/serve as a user runs it, serving the programs under test on `port`.
+function serve(port, settings = {}) {
+  const proc = spawn(join(ROOT, "scripts/serve"), [], {
+    env: {
+      ...process.env,
+      PORT: String(port),
+      SOLVER_CGI: CGI,
+      ANSWER_CGI,
+      WEB_ROOT: join(ROOT, "web"), // the page as it is: no WebAssembly site to build
+      SOLVER_MEMORY_MIB: String(budgetFor(1)),
+      ANSWER_PROCESSES: "1",
+      ...settings,
+    },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let stderr = "";
+  proc.stderr.setEncoding("utf8");
+  proc.stderr.on("data", (text) => (stderr += text));
+  const exited = new Promise((r) => proc.once("exit", (code) => r(code)));
+  return { proc, port, runDir: join(ROOT, "build-serve", `run-${port}`), stderr: () => stderr, exited };
+}
+
+async function serveUp(port, settings) {
+  const started = serve(port, settings);
+  const server = await waitForServer(started.proc, port, 1, 1);
+  assert.ok(server, `scripts/serve on port ${port} did not come up: ${started.stderr()}`);
+  return { ...started, ...server };
+}
+
+const pidAlive = (pid) => existsSync(`/proc/${pid}`);
+
+test("two serves of one checkout side by side: each its own responders; a held socket refused, a dead run's replaced", async () => {
+  const portA = await freePort();
+  let portB = await freePort();
+  while (portB === portA) portB = await freePort();
+  const quick = deal(QUICK_LINES[0]);
+  const quickAnswer = withoutTime(cgiBody(quick));
+  const servers = [];
+  try {
+    const a = await serveUp(portA);
+    servers.push(a);
+    const b = await serveUp(portB);
+    servers.push(b);
+    // Each lighttpd started responders of its own (waitForServer found them
+    // among its children), on sockets of its own run folder.
+    assert.notEqual(a.supervisor, b.supervisor);
+    for (const server of [a, b]) {
+      assert.ok(existsSync(join(server.runDir, "solver.socket-0")), server.runDir);
+      assert.equal(withoutTime((await post(server.url, quick)).text), quickAnswer);
+    }
+
+    // A second serve on a port in use is refused and leaves the first as it was.
+    const again = serve(portA);
+    assert.equal(await again.exited, 1);
+    assert.match(again.stderr(), new RegExp(`^PORT=${portA}: another scripts/serve of this checkout`, "m"));
+    assert.equal(withoutTime((await post(a.url, quick)).text), quickAnswer);
+    assert.ok(pidAlive(a.supervisor));
+
+    // Stopping one leaves the other answering with its own processes.
+    await stopProcess(a.proc);
+    assert.equal(withoutTime((await post(b.url, quick)).text), quickAnswer);
+
+    // A serve killed outright takes its responders with it and leaves its
+    // sockets behind; the next serve on that port starts afresh over them.
+    const responders = [b.supervisor, ...descendants(b.supervisor), b.answerSupervisor];
+    b.proc.kill("SIGKILL");
+    await b.exited;
+    const killed = Date.now();
+    while (responders.some(pidAlive) && Date.now() - killed < 5000) await sleep(50);
+    assert.deepEqual(responders.filter(pidAlive), [], "responders outlived their lighttpd");
+    assert.ok(existsSync(join(b.runDir, "solver.socket-0")), "the dead run's socket is left");
+    const c = await serveUp(portB);
+    servers.push(c);
+    assert.equal(withoutTime((await post(c.url, quick)).text), quickAnswer);
+  } finally {
+    for (const server of servers) await stopProcess(server.proc);
+    for (const port of [portA, portB]) rmSync(join(ROOT, "build-serve", `run-${port}`), { recursive: true, force: true });
   }
 });

@@ -49,8 +49,8 @@ let browser;
 let page;
 
 // The browser's answer through the client: {status, engine, text}.
-function browserAnswers(bodies, options = {}) {
-  return page.evaluate(
+function browserAnswers(bodies, options = {}, on = page) {
+  return on.evaluate(
     async ([bodies, options]) =>
       Promise.all(
         bodies.map(async (body) => {
@@ -191,17 +191,79 @@ test("the server answers when asked (a choice kept for the next visit), and when
     });
   };
   await load();
-  page = p;
-  const [asked] = await browserAnswers([body], { engine: "server" });
+  const [asked] = await browserAnswers([body], { engine: "server" }, p);
   assert.deepEqual([asked.status, asked.engine, asked.text, served], [200, "server", native, 1]);
   await p.evaluate(() => window.engine.setEngine("server"));
   await load();
-  const [kept] = await browserAnswers([body]);
+  const [kept] = await browserAnswers([body], {}, p);
   assert.deepEqual([await p.evaluate(() => window.engine.engineChoice()), kept.engine, served], ["server", "server", 2]);
   // A browser whose worker cannot start: the answer comes from the server.
   await p.evaluate(() => window.engine.setEngine("auto"));
   await p.route("**/engine/worker.js", (route) => route.abort());
-  const [fallback] = await browserAnswers([body]);
+  const [fallback] = await browserAnswers([body], {}, p);
   assert.deepEqual([fallback.status, fallback.engine, fallback.text, served], [200, "server", native, 3]);
   await p.close();
+});
+
+// ---- simulations ----
+
+// The command's output for the same arguments, its time left out.
+function ddsolveRun(args) {
+  const run = spawnSync(DDSOLVE, args, { encoding: "utf8", timeout: SLOW });
+  return { status: run.status, text: run.stdout.trim(), refusal: run.stderr.split("\n")[0] };
+}
+const withoutSeconds = (text) => text.replace(/,"seconds":[\d.]+/, "");
+
+const LEAD = { kind: "lead", contracts: ["3NT-S"], vul: "NS", constraints: ["W=AKQ2.K43.J92.A87", "hcp:E=6+"], seed: 7, count: 40 };
+const COMPARE = { kind: "simulate", contracts: ["4H-N", "3NT-NS"], vul: "EW", constraints: ["N=AKQ2.K43.J92.A87", "hcp:S=10-12"], seed: 5, count: 24 };
+const commandArgs = (r) => [r.kind, ...r.contracts.flatMap((c) => ["--contract", c]), ...(r.vul ? ["--vul", r.vul] : []), "--seed", String(r.seed), "--count", String(r.count), ...r.constraints];
+
+test("a lead problem and a contract comparison give ddsolve's numbers for the same seed, with progress", { timeout: 2 * SLOW }, async () => {
+  for (const request of [LEAD, COMPARE, { ...LEAD, vul: undefined, seed: 8 }]) {
+    const run = await page.evaluate(async (request) => {
+      const progress = [];
+      const run = await window.engine.simulate(request, { onProgress: (p) => progress.push([p.done, p.total, p.report !== undefined]) });
+      return { ...run, progress };
+    }, request);
+    const native = ddsolveRun(commandArgs(request));
+    assert.equal(native.status, 0, native.refusal);
+    assert.equal(withoutSeconds(run.text), withoutSeconds(native.text), request.kind);
+    // Every deal of the run once, each with the leads' 52 figures or the table's 20.
+    assert.deepEqual(run.deals.map((d) => d.number), [...Array(request.count).keys()]);
+    assert.ok(run.deals.every((d) => d.values.length === (request.kind === "lead" ? 52 : 20) && /^N:\S+ \S+ \S+ \S+$/.test(d.deal)));
+    const last = run.progress[run.progress.length - 1];
+    assert.deepEqual(last, [request.count, request.count, true]);
+    assert.ok(run.progress.every(([done], i) => i === 0 || done >= run.progress[i - 1][0]), "progress only grows");
+  }
+});
+
+test("a simulation refused gets ddsolve's words, and a cancelled one stops", { timeout: 2 * SLOW }, async () => {
+  const cases = [
+    { ...LEAD, constraints: ["W=AKQ2"] },
+    { ...LEAD, constraints: ["W=AKQ2.K43.J92.A8", "hcp:E=6+"] },
+    { ...LEAD, contracts: ["8NT-S"] },
+    { ...LEAD, vul: "Red" },
+    { ...COMPARE, constraints: ["hcp:N=30+", "hcp:S=30+"] },
+  ];
+  for (const request of cases) {
+    const run = await page.evaluate((request) => window.engine.simulate(request), request);
+    const native = ddsolveRun(commandArgs(request));
+    assert.equal(native.status, 2, JSON.stringify(request));
+    assert.equal(run.error, native.refusal.replace(/^ddsolve \w+: /, ""), JSON.stringify(request));
+  }
+  const outcome = await page.evaluate(async (request) => {
+    const controller = new AbortController();
+    let seen = 0;
+    const run = window.engine.simulate(request, {
+      signal: controller.signal,
+      onProgress: ({ done }) => {
+        seen = done;
+        controller.abort();
+      },
+    });
+    const ended = await run.then(() => "finished", (e) => e.name);
+    return { ended, seen };
+  }, { ...LEAD, count: 2000 });
+  assert.equal(outcome.ended, "AbortError");
+  assert.ok(outcome.seen < 2000, "stopped before the end");
 });

@@ -197,7 +197,13 @@ after(async () => {
 // (engine.test.mjs).
 export async function newPage(viewport = { width: 1250, height: 900 }, { engine = "server" } = {}) {
   const page = await browser.newPage({ viewport });
-  await page.addInitScript((choice) => localStorage.setItem("engine", choice), engine);
+  await page.addInitScript((choice) => {
+    try {
+      localStorage.setItem("engine", choice);
+    } catch {
+      // about:blank has no storage
+    }
+  }, engine);
   page.setDefaultTimeout(SLOW);
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));

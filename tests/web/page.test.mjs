@@ -301,12 +301,51 @@ test("every card's accessible name carries its value, whether it is best and whe
   await page.close();
 });
 
-test("on a phone (390x844) nothing scrolls sideways, each suit sits on one line, and the result is on the first screen", { timeout: 2 * SLOW }, async () => {
+// What a phone shows of the hands: each hand's box, how the suits lie, the
+// cards' sizes and whether any two figures touch.
+function phoneLayout() {
+  const seats = [0, 1, 2, 3].map((s) => document.getElementById("seat-" + s).getBoundingClientRect());
+  const badges = [...document.querySelectorAll(".seat .badge")].map((b) => b.getBoundingClientRect());
+  const touching = badges.filter((a, i) => badges.some((b, k) => k !== i && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)).length;
+  const playable = [...document.querySelectorAll(".seat button.card.playable")].map((b) => b.getBoundingClientRect());
+  return {
+    scrollWidth: document.documentElement.scrollWidth,
+    seats: seats.map((r) => [r.left, r.right]),
+    touching,
+    badges: badges.length,
+    targetHeight: Math.min(...playable.map((r) => r.height)),
+    targetWidth: Math.min(...playable.map((r) => r.width)),
+    cardWidth: Math.min(...[...document.querySelectorAll(".seat button.card")].map((b) => b.getBoundingClientRect().width)),
+    legend: document.getElementById("legend").getBoundingClientRect().height,
+  };
+}
+
+test("on a phone (390x844 and 320 wide) nothing scrolls sideways, figures never touch, cards to play are tall enough to touch, and at 390 each suit sits on one line with the result on the first screen", { timeout: 3 * SLOW }, async () => {
   const page = await newPage({ width: 390, height: 844 });
   // A deal of short suits, and one with ten spades in West and nine hearts in East.
   const long = `${base}#deal=N:AK.AKQJ.AKQJ.AKQ+-.T98765432.T98.J+2.-.765432.T98765+QJT9876543.-.-.432&strain=s&leader=n`;
+  for (const width of [390, 320]) {
+    await page.setViewportSize({ width, height: 844 });
+    for (const link of [shareLink(base, FULL), long]) {
+      await page.goto("about:blank");
+      await page.goto(link);
+      await page.waitForSelector("#report:not([hidden])");
+      await page.waitForSelector("#dd-table tbody tr");
+      const layout = await page.evaluate(phoneLayout);
+      assert.ok(layout.scrollWidth <= width, `page is ${layout.scrollWidth} px wide at ${width}`);
+      for (const [left, right] of layout.seats) assert.ok(left >= 0 && right <= width, `a hand runs from ${left} to ${right}`);
+      assert.ok(layout.badges > 0);
+      assert.equal(layout.touching, 0, "no figure touches another");
+      assert.ok(layout.targetHeight >= 44, `cards to play are ${layout.targetHeight} px tall`);
+      assert.ok(layout.targetWidth >= 24, `cards to play are ${layout.targetWidth} px wide`);
+      assert.ok(layout.cardWidth >= 11, `cards are ${layout.cardWidth} px wide, too narrow to read`);
+      assert.ok(layout.legend > 0, "the legend is shown");
+    }
+  }
+  await page.setViewportSize({ width: 390, height: 844 });
   for (const link of [shareLink(base, FULL), long]) {
-    await solvedBy(page, () => page.goto(link));
+    await page.goto(link);
+    await page.waitForSelector("#report:not([hidden])");
     const layout = await page.evaluate(() => {
       const seats = [0, 1, 2, 3].map((s) => document.getElementById("seat-" + s).getBoundingClientRect());
       const rows = [...document.querySelectorAll(".seat .suit-row")].map((row) => {

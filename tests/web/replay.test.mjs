@@ -76,7 +76,7 @@ test("a LIN record shows its players and its auction, and steps back from its en
   const page = await newPage();
   await solvedBy(page, () => page.goto(`${base}?lin=${encodeURIComponent(lin)}`));
   const names = await Promise.all([0, 1, 2, 3].map((seat) => page.textContent(`#seat-name-${seat}`)));
-  assert.deepEqual(names.map((n) => n.split(" (")[0].split(" \u2013")[0]), ["North \u00b7 Nina", "East \u00b7 Ed", "South \u00b7 Sue", "West \u00b7 Walt"]);
+  assert.deepEqual(names.map((n) => n.replace(/\d+ HCP$/, "").split(" (")[0].split(" \u2013")[0]), ["North \u00b7 Nina", "East \u00b7 Ed", "South \u00b7 Sue", "West \u00b7 Walt"]);
   const rows = await page.$$eval("#auction tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
   // East dealt: the first call stands in East's column (West, North, East, South across).
   assert.deepEqual(rows, [["", "", "Pass", "1NT"], ["Pass", "3NT", "Pass", "Pass"], ["Pass", "", "", ""]]);

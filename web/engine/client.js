@@ -139,6 +139,95 @@ async function spreadTable(body, withFigures, signal) {
   return `{${figuresText.slice(1, -1)},${fields}}`;
 }
 
+// ---- simulations ----
+
+// How often the report of a running simulation is brought up to date.
+const REPORT_INTERVAL_MS = 250;
+
+// Runs a simulation in the browser as `ddsolve lead` (kind "lead", one
+// contract) or `ddsolve simulate` (kind "simulate") would with the same
+// arguments, on all the workers, and gives the command's own report:
+//
+//   const run = await simulate(
+//     { kind: "lead", contracts: ["3NT-S"], vul: "NS", seed: 1, count: 1000,
+//       constraints: ["W=AKQ2.K43.J92.A87", "hcp:E=10+"] },
+//     { signal, onProgress: ({ done, total, report, deals }) => ... });
+//   run.text     the command's output, its JSON lines
+//   run.report   lead: {leads: [{card, tricks, set, se, score}, ...], summary: {...}};
+//                simulate: its summary {deals, seed, vul, tricks, contracts}
+//   run.deals    [{number, deal, values}]: each deal (PBN) and its leads' 52 figures
+//                (-1: not led) or its table's 20 tricks (declarer N, E, S, W; S H D C NT)
+//   run.error    instead, the command's refusal of the arguments, or the dealer's
+//
+// vul is left out for none given (a lead problem then reports no scores).
+// Aborting the signal rejects with an AbortError and ends the workers at once.
+export async function simulate(request, { signal, onProgress } = {}) {
+  if (signal?.aborted) throw abortError();
+  const { kind, contracts = [], vul = "", constraints = [], seed = 1, count } = request;
+  for (const [name, value] of [["seed", seed], ["count", count]])
+    if (!Number.isSafeInteger(value) || value < 0) return { error: `the ${name} is a whole number from 0 up` };
+  const setup = [kind, contracts.join("\n"), vul, constraints.join("\n"), String(seed), String(count)];
+  // The summary is kept by a worker of its own, which never searches.
+  const summary = new EngineWorker(await workerScript());
+  try {
+    const checked = JSON.parse(await summary.call("simulationSetup", setup));
+    if (checked.error) return { error: checked.error };
+    const start = performance.now();
+    const deals = [];
+    let pending = [];
+    let reporting = Promise.resolve();
+    let lastReport = 0;
+    const report = () => {
+      const lines = pending.join("\n");
+      pending = [];
+      const done = deals.length;
+      reporting = reporting
+        .then(() => summary.call("simulationAdd", [lines]))
+        .then(() => summary.call("simulationReport", [(performance.now() - start) / 1000]));
+      return reporting.then((text) => ({ done, text }));
+    };
+    const onDeal = (line) => {
+      const [number, north, east, south, west, ...values] = line.split(" ");
+      deals.push({ number: Number(number), deal: `${north} ${east} ${south} ${west}`, values: values.map(Number) });
+      pending.push(line);
+      const now = performance.now();
+      if (onProgress && now - lastReport >= REPORT_INTERVAL_MS) {
+        lastReport = now;
+        report().then(
+          ({ done, text }) => signal?.aborted || onProgress({ done, total: count, report: readReport(kind, text), deals: deals.slice(0, done) }),
+          () => {}, // the run was abandoned
+        );
+      }
+    };
+    const shards = engineWorkers();
+    const runs = [];
+    for (let shard = 1; shard <= shards; shard++) {
+      runs.push(
+        onWorker(signal, async (worker) => {
+          const ready = JSON.parse(await worker.call("simulationSetup", setup));
+          if (ready.error) return ready;
+          return JSON.parse(await worker.call("simulationRun", [shard, shards], onDeal));
+        }),
+      );
+    }
+    const failed = (await Promise.all(runs)).find((outcome) => outcome.error);
+    if (failed) return { error: failed.error };
+    const { text } = await report();
+    if (signal?.aborted) throw abortError();
+    deals.sort((a, b) => a.number - b.number);
+    onProgress?.({ done: deals.length, total: count, report: readReport(kind, text), deals });
+    return { text, report: readReport(kind, text), deals };
+  } finally {
+    summary.end();
+  }
+}
+
+function readReport(kind, text) {
+  if (kind !== "lead") return JSON.parse(text);
+  const lines = text.split("\n").map((line) => JSON.parse(line));
+  return { leads: lines.slice(0, -1), summary: lines[lines.length - 1] };
+}
+
 // ---- the workers ----
 
 let workerSource = null; // a saved copy's worker, as a blob URL
@@ -173,6 +262,7 @@ class EngineWorker {
         if (data.ready) return resolve();
         const call = this.calls.get(data.id);
         if (!call) return;
+        if (data.progress !== undefined) return call.onProgress?.(data.progress);
         this.calls.delete(data.id);
         if (data.failed !== undefined) call.reject(new Error(data.failed));
         else call.resolve(data.text);
@@ -182,11 +272,12 @@ class EngineWorker {
     this.ready.catch(() => {});
   }
 
-  async call(name, args) {
+  // onProgress gets what a long call sends before its answer.
+  async call(name, args, onProgress) {
     await this.ready;
     return new Promise((resolve, reject) => {
       const id = this.nextId++;
-      this.calls.set(id, { resolve, reject });
+      this.calls.set(id, { resolve, reject, onProgress });
       this.worker.postMessage({ id, call: name, args });
     });
   }

@@ -1,6 +1,7 @@
 // The worker's side of the page's engine (appended to the WebAssembly build's
 // JavaScript): {ready: true} once it can answer, then {id, call, args} in and
-// {id, text} (or {id, failed}) out, one call at a time. A call is stopped by
+// {id, text} (or {id, failed}) out, one call at a time; a long call may send
+// {id, progress} before its answer. A call is stopped by
 // ending the worker; the page starts a new one.
 const engineCalls = {
   answer: ["engineAnswer", ["string"]],
@@ -9,9 +10,19 @@ const engineCalls = {
   column: ["engineColumn", ["string", "number"]],
   tableFields: ["engineTableFields", ["string", "string", "number"]],
   benchFigures: ["engineBenchFigures", ["string"]],
+  simulationSetup: ["engineSimulationSetup", ["string", "string", "string", "string", "string", "string"]],
+  simulationRun: ["engineSimulationRun", ["number", "number"]],
+  simulationAdd: ["engineSimulationAdd", ["string"]],
+  simulationReport: ["engineSimulationReport", ["number"]],
 };
 const engineWaiting = [];
 let engineReady = false;
+let engineCallId = 0; // the call running now
+
+// Called from the engine while a call runs: {id, progress} reaches the page at once.
+function engineProgress(text) {
+  postMessage({ id: engineCallId, progress: text });
+}
 
 function engineRun({ id, call, args }) {
   const entry = engineCalls[call];
@@ -19,6 +30,7 @@ function engineRun({ id, call, args }) {
     postMessage({ id, failed: `no engine call "${call}"` });
     return;
   }
+  engineCallId = id;
   try {
     postMessage({ id, text: Module.ccall(entry[0], "string", entry[1], args) });
   } catch (e) {

@@ -1,0 +1,148 @@
+#include "notation/pbn_play.h"
+
+#include <cctype>
+
+namespace notation {
+namespace {
+
+int seatOf(const std::string& text) {
+  if (text.size() != 1) return -1;
+  switch (std::toupper(static_cast<unsigned char>(text[0]))) {
+    case 'N':
+      return 0;
+    case 'E':
+      return 1;
+    case 'S':
+      return 2;
+    case 'W':
+      return 3;
+  }
+  return -1;
+}
+
+// "SA", "hT", "D10": suit letter then rank; -1 for anything else.
+int cardOf(const std::string& token) {
+  static const char kSuits[] = "SHDC";
+  static const char kRanks[] = "AKQJT98765432";
+  if (token.size() < 2) return -1;
+  int suit = -1, rank = -1;
+  for (int s = 0; s < 4; ++s)
+    if (std::toupper(static_cast<unsigned char>(token[0])) == kSuits[s]) suit = s;
+  const std::string rankText = token.substr(1);
+  if (rankText == "10") {
+    rank = 4;
+  } else if (rankText.size() == 1) {
+    for (int r = 0; r < 13; ++r)
+      if (std::toupper(static_cast<unsigned char>(rankText[0])) == kRanks[r]) rank = r;
+  }
+  return suit < 0 || rank < 0 ? -1 : suit * 13 + rank;
+}
+
+// The contract tag: "4H", "3NTX", "6SXX"; "Pass" and the like are no contract to play.
+bool readContract(const std::string& value, Contract& contract, std::string& error) {
+  std::string text;
+  for (char c : value)
+    if (c != ' ') text += char(std::toupper(static_cast<unsigned char>(c)));
+  Contract read;
+  std::string why;
+  if (!parseContract(text + "-N", false, read, why) || text.empty()) {
+    error = "the Contract tag \"" + value + "\" is not a contract to play";
+    return false;
+  }
+  contract.level = read.level;
+  contract.strain = read.strain;
+  contract.doubling = read.doubling;
+  return true;
+}
+
+}  // namespace
+
+bool readPlayRecord(const pbn::Board& board, PlayRecord& record, std::string& error) {
+  const pbn::Tag* play = board.find("Play");
+  if (play == nullptr) return false;
+  error.clear();
+  record = PlayRecord();
+  const pbn::Tag* contract = board.find("Contract");
+  const pbn::Tag* declarer = board.find("Declarer");
+  if (contract == nullptr || declarer == nullptr) {
+    error = "the game has a Play section but no Contract or Declarer tag";
+    return true;
+  }
+  if (!readContract(contract->value, record.contract, error)) return true;
+  const int declarerSeat = seatOf(declarer->value);
+  if (declarerSeat < 0) {
+    error = "the Declarer tag \"" + declarer->value + "\" is not a seat";
+    return true;
+  }
+  record.contract.declarer = seatAt(declarerSeat);
+  const int leader = seatOf(play->value);
+  if (leader < 0) {
+    error = "the Play tag \"" + play->value + "\" is not a seat";
+    return true;
+  }
+  record.leader = seatAt(leader);
+
+  // Comments out first ({...} over any lines, ; to the line's end), keeping
+  // the line ends; then tokens line by line, a line with cards a trick.
+  std::string text;
+  const std::string& raw = play->after;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '{') {
+      while (i < raw.size() && raw[i] != '}') {
+        if (raw[i] == '\n') text += '\n';
+        ++i;
+      }
+      text += ' ';
+    } else if (raw[i] == ';') {
+      while (i + 1 < raw.size() && raw[i + 1] != '\n') ++i;
+    } else {
+      text += raw[i] == '\t' || raw[i] == '\r' ? ' ' : raw[i];
+    }
+  }
+  size_t at = 0;
+  bool finished = false;
+  while (at < text.size() && !finished) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    std::array<int, 4> trick{-1, -1, -1, -1};
+    int column = 0;
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == ' ') {
+        ++i;
+        continue;
+      }
+      const size_t stop = line.find(' ', i) == std::string::npos ? line.size() : line.find(' ', i);
+      std::string token = line.substr(i, stop - i);
+      i = stop;
+      if (token == "*") {
+        finished = true;
+        break;
+      }
+      if (token[0] == '=' || token[0] == '$') continue;  // notes and NAGs
+      while (!token.empty() && (token.back() == '!' || token.back() == '?')) token.pop_back();
+      if (token.empty()) continue;
+      const std::string where = "trick " + std::to_string(record.tricks.size() + 1) + ": ";
+      if (column >= 4) {
+        error = where + "more than four cards";
+        return true;
+      }
+      const int card = token == "-" ? -1 : cardOf(token);
+      if (card < 0 && token != "-") {
+        error = where + "\"" + token + "\" is not a card";
+        return true;
+      }
+      trick[(leader + column++) % 4] = card;
+    }
+    if (column == 0) continue;
+    if (record.tricks.size() == 13) {
+      error = "the Play section has more than 13 tricks";
+      return true;
+    }
+    record.tricks.push_back(trick);
+  }
+  return true;
+}
+
+}  // namespace notation

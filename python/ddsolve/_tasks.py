@@ -1,0 +1,14 @@
+"""The work a Dask worker does for ddsolve.cluster: plain functions of
+plain data, so that any worker that can import ddsolve can run them."""
+
+from . import _ddsolve
+
+
+def table_lines(boards, threads):
+    """ddsolve table's JSON lines of the boards, (number, deal, dealer, vul) each."""
+    return _ddsolve._table_lines(boards, threads)
+
+
+def deal_texts(constraints, seed, first, count, pbn):
+    """ddsolve deal's output for deals first .. first + count - 1 of the run seed."""
+    return _ddsolve._deal_texts(constraints, seed, first, count, pbn)

@@ -1,0 +1,195 @@
+// ddsolve used carelessly or with hostile input: output that cannot be
+// written, input that cannot be read, any line ends, endless input, and more
+// threads than memory allows. Each ends with a clear message and status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/command_run.h"
+
+namespace {
+
+const std::string kPosition = "xx001234000000000000000000000000000000000000000000000000";
+const std::string kAnswer = "{\"ns\":1,\"ew\":0,\"best\":\"as\",\"cards\":{\"as\":1}";
+const std::string kDeal =
+    "[Deal \"N:AKQJ.T987.654.32 T987.AKQ.32.AKQJ 654.J65.AKQJ.T98 32.432.T987.7654\"]\n";
+
+std::string fileWith(const std::string& text) {
+  char path[] = "/tmp/faults_test_XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+  close(fd);
+  return path;
+}
+
+TEST(Faults, OutputThatCannotBeWrittenIsAnError) {
+  const std::string positions = fileWith(kPosition + "\n");
+  const std::string record = fileWith(kDeal);
+  for (const std::string& command :
+       {std::string("figures > /dev/full"), "table " + record + " > /dev/full",
+        "table --pbn " + record + " > /dev/full"}) {
+    const support::CommandRun run = support::runCommand(command, positions);
+    EXPECT_EQ(run.exitStatus, 1) << command;
+    EXPECT_NE(run.errors.find("cannot write the output: No space left on device"),
+              std::string::npos)
+        << command << ": " << run.errors;
+  }
+  std::remove(positions.c_str());
+  std::remove(record.c_str());
+}
+
+// With SIGPIPE ignored, a reader that goes away makes the next write fail:
+// ddsolve must stop then, not solve the rest of its input for nobody.
+TEST(Faults, FiguresStopWhenTheReaderHasGone) {
+  std::string input;
+  for (int i = 0; i < 5000; i++) input += kPosition + "\n";
+  const std::string positions = fileWith(input);
+  int fromChild[2];
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_IGN);
+    const int in = open(positions.c_str(), O_RDONLY);
+    dup2(in, 0);
+    dup2(fromChild[1], 1);
+    close(fromChild[0]);
+    execl(DDSOLVE, DDSOLVE, "figures", "--threads", "2", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fromChild[1]);
+  char buffer[64];
+  ASSERT_GT(read(fromChild[0], buffer, sizeof buffer), 0);
+  close(fromChild[0]);
+  // 5000 answers would fill the pipe many times over: it must end on a failed write.
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+    usleep(10000);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "ddsolve figures went on after its reader had gone";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  std::remove(positions.c_str());
+}
+
+TEST(Faults, InputThatCannotBeReadIsAnError) {
+  const std::string garbage = fileWith(std::string("\x01\xff\x8b\0zz\x7f", 7) + "[[[\n");
+  const std::string noTags = fileWith("% a comment\n{ only text }\n\n");
+  const std::string malformed = fileWith("[Board \"1\"\n[Dealer \"N]\n");
+  struct Case {
+    std::string command;
+    std::string input;     // standard input, a file
+    const char* expected;  // on standard output when it starts with '{', else on standard error
+  };
+  const Case cases[] = {
+      {"figures", "/", "ddsolve figures: cannot read standard input: Is a directory"},
+      {"table", "/",
+       "{\"file\":\"-\",\"game\":0,\"board\":\"\",\"error\":\"cannot read the file: "
+       "Is a directory\"}"},
+      {"table /", "",
+       "{\"file\":\"/\",\"game\":0,\"board\":\"\",\"error\":\"cannot read the file: "
+       "Is a directory\"}"},
+      {"table --pbn /", "", "ddsolve table: /: cannot read the file: Is a directory"},
+      {"table " + garbage, "", "\"error\":\"line 1: a malformed tag\"}"},
+      {"table " + noTags, "", "\"game\":0,\"board\":\"\",\"error\":\"no PBN game in the file\"}"},
+      {"table --pbn " + noTags, "", ": no PBN game in the file"},
+      {"table " + malformed, "",
+       "\"game\":1,\"board\":\"\",\"error\":\"line 1: a malformed tag\"}"},
+      {"table", "/dev/null", "\"error\":\"no PBN game in the file\"}"},
+  };
+  for (const Case& c : cases) {
+    const support::CommandRun run = support::runCommand(c.command, c.input);
+    EXPECT_EQ(run.exitStatus, 1) << c.command;
+    std::string output;
+    for (const std::string& line : run.lines) output += line + "\n";
+    const std::string& where = c.expected[0] == '{' || c.expected[0] == '"' ? output : run.errors;
+    EXPECT_NE(where.find(c.expected), std::string::npos) << c.command << ": " << where;
+  }
+  for (const std::string& file : {garbage, noTags, malformed}) std::remove(file.c_str());
+}
+
+TEST(Faults, FiguresTakeEveryKindOfLineEnd) {
+  // LF, CR LF and a lone CR (an old Mac file), and no line end at the end.
+  const std::string input =
+      kPosition + "\r" + kPosition + "\r\n" + kPosition + "\n\r" + kPosition + "\r\r" + kPosition;
+  const std::string file = fileWith(input);
+  const support::CommandRun run = support::runCommand("figures --threads 2", file);
+  // The empty lines after "\n\r" and "\r\r" are refused as empty positions.
+  ASSERT_EQ(run.lines.size(), 7u) << input;
+  for (size_t i : {0, 1, 2, 4, 6}) EXPECT_EQ(run.lines[i].rfind(kAnswer, 0), 0u) << i;
+  for (size_t i : {3, 5})
+    EXPECT_EQ(run.lines[i],
+              "{\"error\":\"request error: the request has 0 characters; it needs 56\"}");
+  EXPECT_EQ(run.exitStatus, 1);
+  std::remove(file.c_str());
+}
+
+// Endless input (yes <position> | ddsolve figures) whose answers nobody
+// reads yet: ddsolve reads only a bounded way ahead of its answers.
+TEST(Faults, FiguresReadABoundedWayAheadOfTheirAnswers) {
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    close(toChild[1]);
+    close(fromChild[0]);
+    execl(DDSOLVE, DDSOLVE, "figures", "--threads", "2", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  fcntl(toChild[1], F_SETFL, O_NONBLOCK);
+  const std::string line = kPosition + "\n";
+  size_t written = 0;
+  const size_t limit = size_t(8) << 20;
+  auto quiet = std::chrono::steady_clock::now();
+  // Write until the writes have blocked for a whole second, or far too much went in.
+  while (written < limit && std::chrono::steady_clock::now() - quiet < std::chrono::seconds(1)) {
+    const ssize_t n = write(toChild[1], line.data(), line.size());
+    if (n > 0) {
+      written += size_t(n);
+      quiet = std::chrono::steady_clock::now();
+      if (size_t(n) < line.size()) {
+        pollfd room{toChild[1], POLLOUT, 0};
+        poll(&room, 1, 1000);
+        written += size_t(write(toChild[1], line.data() + n, line.size() - size_t(n)));
+      }
+    } else {
+      usleep(1000);
+    }
+  }
+  // Two pipes of 64 KiB, the stdio buffers and the queue: well under a megabyte.
+  EXPECT_LT(written, size_t(1) << 20);
+  close(toChild[1]);
+  close(fromChild[0]);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+TEST(Faults, ThreadsBeyondWhatMemoryAllowsAreRefused) {
+  const double memory = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+  if (memory >= 128.0 * (1 << 30)) GTEST_SKIP() << "1024 engines fit in this machine's memory";
+  for (const char* command : {"figures --threads 1024", "table --threads=1024"}) {
+    const support::CommandRun run = support::runCommand(command, "/dev/null");
+    EXPECT_EQ(run.exitStatus, 2) << command;
+    EXPECT_NE(run.errors.find("--threads 1024 needs 65536 MiB for the engines' tables (64 MiB a "
+                              "thread), more than half of this machine's"),
+              std::string::npos)
+        << run.errors;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The README's examples of the command line and the CGI, run as written: each
+// "$ printf '...' | ... build/PROGRAM ..." line with the output shown below it
+// (times blanked, as they vary).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Example {
+  std::string command;  // as in the README
+  std::string output;   // the indented lines after it, up to the next paragraph
+};
+
+std::vector<Example> examples() {
+  std::ifstream file(BENCH_DIR "/../README.md");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  const std::regex command(R"(^    \$ (printf '[^']*' \| (CONTENT_LENGTH=[0-9]+ )?build/.*)$)");
+  std::vector<Example> found;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::smatch match;
+    if (!std::regex_match(lines[i], match, command)) continue;
+    Example example{match[1], ""};
+    size_t end = i + 1;
+    while (end < lines.size() && (lines[end].empty() || lines[end].rfind("    ", 0) == 0) &&
+           lines[end].rfind("    $", 0) != 0)
+      ++end;
+    while (end > i + 1 && lines[end - 1].empty()) --end;
+    for (size_t k = i + 1; k < end; ++k)
+      example.output += (lines[k].empty() ? "" : lines[k].substr(4)) + "\n";
+    found.push_back(example);
+  }
+  return found;
+}
+
+std::string run(std::string command) {
+  const std::pair<std::string, std::string> programs[] = {{"build/ddsolve", DDSOLVE},
+                                                          {"build/solver.cgi", SOLVER_CGI}};
+  for (const auto& [name, path] : programs) {
+    const size_t at = command.find(name);
+    if (at != std::string::npos) command.replace(at, name.size(), path);
+  }
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "(could not run)";
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+std::string withoutTimes(const std::string& text) {
+  std::string blanked = std::regex_replace(text, std::regex(R"("ms":[0-9.]+)"), "\"ms\":0");
+  blanked = std::regex_replace(blanked, std::regex(R"(time=[0-9.]+\(sec\))"), "time=(sec)");
+  while (!blanked.empty() && blanked.back() == '\n') blanked.pop_back();
+  return blanked;
+}
+
+TEST(ReadmeExamples, PrintWhatTheReadmeShows) {
+  const std::vector<Example> found = examples();
+  // Both programs' examples are there (an example that lost its indentation is no longer found).
+  for (const char* program : {"build/ddsolve figures", "build/solver.cgi"}) {
+    bool shown = false;
+    for (const Example& example : found)
+      shown |= example.command.find(program) != std::string::npos;
+    EXPECT_TRUE(shown) << "no example of " << program << " in README.md";
+  }
+  for (const Example& example : found) {
+    EXPECT_EQ(withoutTimes(run(example.command)), withoutTimes(example.output)) << example.command;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+"""ddsolve.cluster on Dask: a scheduler and three worker processes, one
+killed mid-run, and a local cluster resuming a run that stopped; the
+output is ddsolve table's either way (times aside)."""
+
+import json
+import os
+import random
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from deals import DDSOLVE, deal_text, pbn_file, random_deal
+
+PYTHON = "/usr/bin/python3"  # Debian's, whose Dask the workers run on
+
+
+def without_times(text):
+    return re.sub(r',"ms":[0-9.]+', "", text)
+
+
+class Cluster(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory()
+        rng = random.Random(11)
+        deals = [deal_text(random_deal(rng)) for _ in range(15)]
+        # A bad board in the middle and an unreadable file: their lines too.
+        deals.insert(7, "N:AKQJ.T987.65.432 T98.AKQ.JT98.765 765.J65.AKQ.AKQJ")
+        cls.file = os.path.join(cls.work.name, "boards.pbn")
+        with open(cls.file, "w") as f:
+            f.write(pbn_file(deals))
+        cls.files = [cls.file, os.path.join(cls.work.name, "missing.pbn")]
+        run = subprocess.run([DDSOLVE, "table", "--threads", "2"] + cls.files,
+                             stdout=subprocess.PIPE, check=False)
+        cls.expected = run.stdout.decode()
+        cls.expected_status = run.returncode
+        assert len(cls.expected.splitlines()) == 17
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def cluster(self, *arguments, **options):
+        return subprocess.Popen([PYTHON, "-m", "ddsolve.cluster", "table", *arguments, *self.files],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **options)
+
+    def test_a_worker_killed_mid_run_loses_nothing(self):
+        scheduler_file = os.path.join(self.work.name, "scheduler.json")
+        quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        scheduler = subprocess.Popen(
+            [PYTHON, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port", "0",
+             "--no-dashboard", "--scheduler-file", scheduler_file], **quiet)
+        workers = []
+        try:
+            while not os.path.exists(scheduler_file):
+                self.assertIsNone(scheduler.poll(), "the scheduler did not start")
+                time.sleep(0.1)
+            time.sleep(0.2)  # written, and complete
+            with open(scheduler_file) as f:
+                address = json.load(f)["address"]
+            # Without a nanny, so that a killed worker stays dead.
+            workers = [subprocess.Popen(
+                [PYTHON, "-m", "distributed.cli.dask_worker", address, "--nthreads", "1",
+                 "--no-nanny", "--no-dashboard", "--name", "worker-%d" % i], **quiet)
+                for i in range(3)]
+            wait = subprocess.run(
+                [PYTHON, "-c", "import sys; from distributed import Client; "
+                 "Client(sys.argv[1], timeout=60).wait_for_workers(3, timeout=60)", address],
+                check=False)
+            self.assertEqual(wait.returncode, 0, "the workers did not join")
+
+            run = self.cluster("--scheduler", address, "--chunk", "1")
+            lines = [run.stdout.readline(), run.stdout.readline()]
+            workers[0].send_signal(signal.SIGKILL)
+            workers[0].wait()
+            rest, errors = run.communicate(timeout=300)
+            output = "".join(lines) + rest
+            self.assertLess(len(lines[0]) + len(lines[1]), len(output) // 4, "the run was over")
+            self.assertEqual(without_times(output), without_times(self.expected), errors)
+            self.assertEqual(run.returncode, self.expected_status)
+        finally:
+            for process in workers + [scheduler]:
+                if process.poll() is None:
+                    process.terminate()
+                    process.wait()
+
+    def test_a_local_cluster_resumes_a_run(self):
+        lines = self.expected.splitlines(keepends=True)
+        out = os.path.join(self.work.name, "resumed.jsonl")
+        # What a run that stopped leaves: whole lines and a cut-off one.
+        with open(out, "w") as f:
+            f.write("".join(lines[:9]) + lines[9][:30])
+        run = self.cluster("--local", "2", "--chunk", "3", "--resume", out)
+        output, errors = run.communicate(timeout=300)
+        self.assertEqual(output, "")
+        self.assertEqual(run.returncode, self.expected_status, errors)
+        with open(out) as f:
+            resumed = f.read()
+        self.assertEqual(without_times(resumed), without_times(self.expected))
+        self.assertEqual(resumed.splitlines(keepends=True)[:9], lines[:9])
+        # Another run's output is not taken for this one's.
+        with open(out, "w") as f:
+            f.write(lines[3])
+        run = self.cluster("--local", "1", "--resume", out)
+        _, errors = run.communicate(timeout=300)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("line 1 of", errors)
+
+    def test_deals_in_chunks_as_ddsolve_deal(self):
+        constraints = ["hcp:N=15-17", "S:N=5+"]
+        for pbn, resume in ((["--pbn"], None), ([], 4)):
+            arguments = ["--count", "23", "--seed", "9", *pbn, *constraints]
+            expected = subprocess.run([DDSOLVE, "deal", *arguments], stdout=subprocess.PIPE,
+                                      text=True, check=True).stdout
+            out = os.path.join(self.work.name, "deals.txt")
+            if resume:
+                with open(out, "w") as f:
+                    f.write("".join(expected.splitlines(keepends=True)[:resume]) + "N:AK")
+            run = subprocess.run(
+                [PYTHON, "-m", "ddsolve.cluster", "deal", "--local", "2", "--chunk", "5",
+                 *(["--resume", out] if resume else []), *arguments],
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            if resume:
+                with open(out) as f:
+                    self.assertEqual(f.read(), expected)
+            else:
+                self.assertEqual(run.stdout, expected)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,117 @@
+"""The Python module against ddsolve's command line, on threads, and its refusals."""
+
+import random
+import threading
+import unittest
+
+import ddsolve
+from deals import deal_text, ddsolve as run_ddsolve, pbn_file, random_deal, random_play
+
+STRAINS = ["S", "H", "D", "C", "NT"]
+SEATS = "NESW"
+
+
+class Tables(unittest.TestCase):
+    def test_tables_and_par_as_ddsolve_table(self):
+        rng = random.Random(33)
+        deals = [deal_text(random_deal(rng), first=i % 4) for i in range(4)]
+        boards = run_ddsolve(["table", "--threads", "2"], pbn_file(deals))
+        self.assertEqual(len(boards), len(deals))
+        batch = ddsolve.tables(deals, threads=3)
+        for i, (deal, board) in enumerate(zip(deals, boards)):
+            table = ddsolve.table(deal)
+            self.assertEqual(table, board["tricks"], deal)
+            self.assertEqual(batch[i], board["tricks"], deal)
+            self.assertEqual(ddsolve.par(table, dealer=board["dealer"], vul=board["vul"]),
+                             board["par"], deal)
+        # par of a deal solves it; the board's dealer and vulnerability from the file.
+        self.assertEqual(ddsolve.par(deals[1], dealer=boards[1]["dealer"], vul=boards[1]["vul"]),
+                         boards[1]["par"])
+        self.assertEqual(ddsolve.tables([]), [])
+
+    def test_figures_after_played_cards_as_ddsolve_figures(self):
+        rng = random.Random(7)
+        cases = []  # (deal, strain, leader, played, request line)
+        for count in [0, 1, 6, 13, 27, 42, 51]:
+            hands = random_deal(rng)
+            strain, leader = rng.randrange(5), rng.randrange(4)
+            played, line = random_play(rng, hands, strain, leader, count)
+            cases.append((deal_text(hands, first=rng.randrange(4)), strain, leader, played, line))
+        expected = run_ddsolve(["figures", "--threads", "2"],
+                               "".join(case[4] + "\n" for case in cases))
+        solver = ddsolve.Solver()
+        for (deal, strain, leader, played, line), answer in zip(cases, expected):
+            got = ddsolve.figures(deal, STRAINS[strain], SEATS[leader], played)
+            self.assertIsInstance(got.pop("ms"), float)
+            self.assertGreater(got.pop("nodes"), 0)
+            self.assertEqual(got, answer, line)
+            self.assertEqual(list(got["cards"]), list(answer["cards"]))  # card order too
+            side = got["ns"] if line[3] in "02" else got["ew"]
+            self.assertEqual(solver.tricks(deal, STRAINS[strain], SEATS[leader], played), side)
+
+
+class Threads(unittest.TestCase):
+    def test_threads_solve_at_once_and_agree(self):
+        rng = random.Random(5)
+        deals = [deal_text(random_deal(rng)) for _ in range(3)]
+        expected = [ddsolve.table(deal) for deal in deals]
+        shared = ddsolve.Solver()
+        results = {}
+
+        def solve(t):
+            # Every thread its own calls, and one solver shared by all of them.
+            results[t] = ([ddsolve.table(deals[(t + i) % 3]) for i in range(2)],
+                          shared.table(deals[t % 3]))
+
+        threads = [threading.Thread(target=solve, args=(t,)) for t in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        for t in range(4):
+            own, from_shared = results[t]
+            self.assertEqual(own, [expected[(t + i) % 3] for i in range(2)])
+            self.assertEqual(from_shared, expected[t % 3])
+
+
+class Refusals(unittest.TestCase):
+    GOOD = "N:AKQJ.T987.65.432 T98.AKQ.JT98.765 765.J65.AKQ.AKQJ 432.432.7432.T98"
+
+    def test_bad_deals_raise_value_error_with_the_engines_message(self):
+        bad = ["N:AKQJ.T987.65.432 T98.AKQ.JT98.765 765.J65.AKQ.AKQJ 432.432.7432.T9",
+               "N:AKQJ.T987.65.432 T98.AKQ.JT98.765 765.J65.AKQ.AKQJ",
+               "N:AKQJ.T987.65.432 T98.AKQ.JT98.765 765.J65.AKQ.AKQJ 432.432.7432.T92",
+               "X:AKQJ.T987.65.432 T98.AKQ.JT98.765 765.J65.AKQ.AKQJ 432.432.7432.T98"]
+        # ddsolve table's error for each deal is the message.
+        errors = [board["error"] for board in run_ddsolve(["table"], pbn_file(bad))]
+        self.assertEqual(len(errors), len(bad))
+        for deal, error in zip(bad, errors):
+            for call in (ddsolve.table, lambda d: ddsolve.par(d, "N", "None"),
+                         lambda d: ddsolve.figures(d, "NT", "W")):
+                with self.assertRaises(ValueError) as raised:
+                    call(deal)
+                self.assertEqual(str(raised.exception), error)
+        with self.assertRaises(ValueError) as raised:
+            ddsolve.tables([self.GOOD, bad[0]])
+        self.assertEqual(str(raised.exception), "deal 1: " + errors[0])
+
+    def test_bad_arguments(self):
+        cases = [
+            (lambda: ddsolve.figures(self.GOOD, "NT", "W", ["2s", "th"]),
+             'card 2 ("th"): North must follow suit (spades)'),
+            (lambda: ddsolve.figures(self.GOOD, "X", "W"), 'bad strain "X" (S, H, D, C or NT)'),
+            (lambda: ddsolve.figures(self.GOOD, "NT", "Q"), 'bad seat "Q" (N, E, S or W)'),
+            (lambda: ddsolve.par(self.GOOD, "N", "Red"),
+             'bad vulnerability "Red" (None, NS, EW or All)'),
+            (lambda: ddsolve.par({"N": {}}, "N", "None"), "the table's row N has no S"),
+            (lambda: ddsolve.tables([self.GOOD], threads=-1),
+             "threads must be at least 1 (None: all cores)"),
+        ]
+        for call, message in cases:
+            with self.assertRaises(ValueError) as raised:
+                call()
+            self.assertEqual(str(raised.exception), message)
+
+
+if __name__ == "__main__":
+    unittest.main()
