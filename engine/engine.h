@@ -51,6 +51,13 @@ class TrickTable {
   // the notation's writers.
   using Rows = int[notation::kSeats][notation::kStrains];
   const Rows& rows() const { return tricks_; }
+  static TrickTable ofRows(const Rows& rows) {
+    TrickTable table;
+    for (int declarer = 0; declarer < notation::kSeats; declarer++)
+      for (int strain = 0; strain < notation::kStrains; strain++)
+        table.tricks_[declarer][strain] = rows[declarer][strain];
+    return table;
+  }
 
   std::uint64_t nodes = 0;
   bool stopped = false;
