@@ -30,9 +30,9 @@ IN_FLIGHT_PER_THREAD = 3
 
 def read_boards(files):
     """The output lines known before solving and the boards to solve, as
-    ddsolve table reads them: a file that cannot be read gives its error
-    line at once; every board gives, in file order, either an error line
-    or a job (number, deal, dealer, vul)."""
+    ddsolve table reads them: in file order, a file that cannot be read or
+    holds no game gives its error line, and every board either an error
+    line or a job (number, deal, dealer, vul)."""
     first_lines, items = [], []
     for name in files:
         try:
@@ -43,9 +43,13 @@ def read_boards(files):
                     text = f.read()
         except OSError as e:
             why = "cannot read the file: " + os.strerror(e.errno or 0)
-            first_lines.append(_ddsolve._board_error_line(os.fsencode(name), 0, b"", why.encode()))
+            items.append(_ddsolve._board_error_line(os.fsencode(name), 0, b"", why.encode()))
             continue
-        for board in _ddsolve._read_pbn(text):
+        boards = _ddsolve._read_pbn(text)
+        if not boards:
+            items.append(_ddsolve._board_error_line(
+                os.fsencode(name), 0, b"", b"no PBN game in the file"))
+        for board in boards:
             if board["error"]:
                 items.append(_ddsolve._board_error_line(
                     os.fsencode(name), board["game"], board["board"], board["error"]))
