@@ -24,6 +24,7 @@
 #include "notation/pbn.h"
 #include "notation/report_json.h"
 #include "notation/table_json.h"
+#include "python/simulation_bindings.h"
 
 namespace py = pybind11;
 
@@ -338,4 +339,5 @@ PYBIND11_MODULE(_ddsolve, m) {
   m.def("_read_pbn", &readPbn, py::arg("text"));
   m.def("_table_lines", &tableLines, py::arg("boards"), py::arg("threads"));
   m.def("_board_error_line", &boardErrorLine);
+  bindSimulations(m);
 }

@@ -13,9 +13,12 @@ releases the interpreter lock: Python threads solve in parallel.
 A deal that cannot be solved raises ValueError with the engine's message.
 """
 
-from ._ddsolve import Solver, _deal_texts, par, tables
+import json
 
-__all__ = ["Solver", "deals", "figures", "par", "table", "tables", "tricks"]
+from ._ddsolve import Solver, _deal_texts, _lead_text, _simulate_text, par, play_costs, tables
+
+__all__ = ["Solver", "deals", "figures", "leads", "par", "play_costs", "simulate", "table",
+           "tables", "tricks"]
 
 
 def table(deal):
@@ -42,3 +45,21 @@ def deals(count=10, seed=1, constraints=(), first=0):
     ...): deals first .. first + count - 1 of the run seed, PBN deal strings
     from North. Deal j depends on the seed and j alone."""
     return _deal_texts(list(constraints), seed, first, count, False)
+
+
+def leads(contract, constraints, count=1000, seed=1, vul=None, threads=None):
+    """Every opening lead against the contract ("3NT-S") over deals meeting
+    the constraints, as ddsolve lead reports them (the leader's whole hand
+    among the constraints): {"leads": [{"card", "tricks", "set", "se",
+    "score" with vul}, ...] best first, "summary": {...}}."""
+    lines = _lead_text(contract, list(constraints), count, seed, vul or "", threads or 0)
+    answers = [json.loads(line) for line in lines.splitlines()]
+    return {"leads": answers[:-1], "summary": answers[-1]}
+
+
+def simulate(constraints=(), count=100, seed=1, contracts=(), vul="None", threads=None):
+    """The tables of deals meeting the constraints, summed up as ddsolve
+    simulate does: every declarer's and strain's trick counts and average,
+    and each contract's ("4H-N", "3NT-NS") odds of making and average score."""
+    return json.loads(_simulate_text(list(constraints), list(contracts), count, seed, vul,
+                                     threads or 0))

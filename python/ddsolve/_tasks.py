@@ -12,3 +12,14 @@ def table_lines(boards, threads):
 def deal_texts(constraints, seed, first, count, pbn):
     """ddsolve deal's output for deals first .. first + count - 1 of the run seed."""
     return _ddsolve._deal_texts(constraints, seed, first, count, pbn)
+
+
+def lead_values(contract, constraints, seed, first, count):
+    """Every opening lead's figures on deals first .. first + count - 1 (52 bytes a deal)."""
+    return _ddsolve._lead_values(contract, constraints, seed, first, count), []
+
+
+def deal_tables(constraints, seed, first, count, lines):
+    """The tables of deals first .. first + count - 1 (20 bytes a deal) and,
+    with lines, ddsolve simulate --deals's line of each."""
+    return _ddsolve._deal_tables(constraints, seed, first, count, lines)

@@ -5,21 +5,26 @@
 
     python3 -m ddsolve.cluster deal [--scheduler ADDRESS | --local N]
         [--count N] [--seed S] [--pbn] [--chunk N] [--resume OUT] [CONSTRAINT ...]
+    python3 -m ddsolve.cluster lead --contract C [--vul V] ... CONSTRAINT ...
+    python3 -m ddsolve.cluster simulate [--contract C ...] [--vul V] [--deals] ... CONSTRAINT ...
 
-print what `ddsolve table FILE...` and `ddsolve deal ...` print (the same
-lines in the same order; only the times differ), the boards or deal
-numbers sent to the workers in chunks and the answers merged back in
+print what `ddsolve table FILE...`, `ddsolve deal|lead|simulate ...` print
+(the same lines in the same order; only the times differ), the boards or
+deal numbers sent to the workers in chunks and the answers merged back in
 order. A worker that dies loses nothing: Dask runs its chunks again
-elsewhere. With --resume OUT the lines go to OUT, and what OUT already
-holds (from a run that stopped) is kept and not made again.
+elsewhere. With --resume OUT, table and deal write to OUT and keep what it
+already holds (from a run that stopped); lead and simulate keep their
+finished chunks in OUT and take them up again, printing their report at the end.
 """
 
 import argparse
+import base64
 import collections
 import json
 import logging
 import os
 import sys
+import time
 
 from . import _ddsolve, _tasks
 
@@ -29,11 +34,10 @@ IN_FLIGHT_PER_THREAD = 3
 
 
 def read_boards(files):
-    """The output lines known before solving and the boards to solve, as
-    ddsolve table reads them: a file that cannot be read gives its error
-    line at once; every board gives, in file order, either an error line
-    or a job (number, deal, dealer, vul)."""
-    first_lines, items = [], []
+    """The boards as ddsolve table reads them, in file order: a file that
+    cannot be read or holds no game gives its error line in its place, every
+    board either an error line or a job (number, deal, dealer, vul)."""
+    items = []
     for name in files:
         try:
             if name == "-":
@@ -43,15 +47,19 @@ def read_boards(files):
                     text = f.read()
         except OSError as e:
             why = "cannot read the file: " + os.strerror(e.errno or 0)
-            first_lines.append(_ddsolve._board_error_line(os.fsencode(name), 0, b"", why.encode()))
+            items.append(_ddsolve._board_error_line(os.fsencode(name), 0, b"", why.encode()))
             continue
-        for board in _ddsolve._read_pbn(text):
+        boards = _ddsolve._read_pbn(text)
+        if not boards:
+            items.append(_ddsolve._board_error_line(
+                os.fsencode(name), 0, b"", b"no PBN game in the file"))
+        for board in boards:
             if board["error"]:
                 items.append(_ddsolve._board_error_line(
                     os.fsencode(name), board["game"], board["board"], board["error"]))
             else:
                 items.append((board["board"], board["deal"], board["dealer"], board["vul"]))
-    return first_lines, items
+    return items
 
 
 def same_board(line, item):
@@ -89,8 +97,8 @@ def connect(args):
 
 
 def run_in_order(client, pieces, write):
-    """pieces: lists of finished lines, or (function, arguments) tasks whose
-    result is a list of lines. Tasks go to the workers, a bounded number at
+    """pieces: lists of finished lines, or (function, arguments[, extra])
+    tasks, whose result goes to write (with the extra arguments). Tasks go to the workers, a bounded number at
     a time; every piece's lines are written in order, each as soon as it and
     all before it are there."""
     total_threads = sum(client.nthreads().values()) or 1
@@ -106,11 +114,16 @@ def run_in_order(client, pieces, write):
             elif isinstance(piece, list):
                 pending.append(piece)
             else:
-                function, arguments = piece
-                pending.append(client.submit(function, *arguments, pure=False))
+                function, arguments, *extra = piece
+                future = client.submit(function, *arguments, pure=False)
+                pending.append((future, extra[0] if extra else ()))
         if pending:
             head = pending.popleft()
-            write(head if isinstance(head, list) else head.result())
+            if isinstance(head, list):
+                write(head)
+            else:
+                future, extra = head
+                write(future.result(), *extra)
 
 
 def table_pieces(items, chunk, threads):
@@ -151,18 +164,17 @@ def resumed_output(path, lines):
 
 
 def table_command(args):
-    first_lines, items = read_boards(args.files)
-    skip = 0
+    items = read_boards(args.files)
+    failed = any(isinstance(item, str) for item in items)
     if args.resume:
         lines = kept_lines(args.resume)
-        everything = first_lines + items
-        if len(lines) > len(everything):
+        if len(lines) > len(items):
             sys.exit("ddsolve.cluster: %s has more lines than the run makes" % args.resume)
         for number, line in enumerate(lines):
-            if not same_board(line, everything[number]):
+            if not same_board(line, items[number]):
                 sys.exit("ddsolve.cluster: line %d of %s is not this run's" % (number + 1, args.resume))
-        skip = len(lines)
         out = resumed_output(args.resume, lines)
+        items = items[len(lines):]
     else:
         out = sys.stdout
 
@@ -171,9 +183,6 @@ def table_command(args):
             out.write(line + "\n")
         out.flush()
 
-    failed = any(isinstance(item, str) for item in items) or bool(first_lines)
-    write(first_lines[skip:])
-    items = items[max(0, skip - len(first_lines)):]
     boards = sum(not isinstance(item, str) for item in items)
     if boards:
         def pieces(threads):
@@ -241,6 +250,110 @@ def deal_command(args):
     return 0
 
 
+def simulation_command(args):
+    """ddsolve lead's or simulate's report from chunks of deal numbers; the
+    chunks' results fed into one summary in deal order."""
+    name = "ddsolve.cluster " + args.command
+    lead = args.command == "lead"
+    try:
+        if lead:
+            summary = _ddsolve._LeadRun(args.contract[0], args.constraints, args.vul or "")
+        else:
+            summary = _ddsolve._TableRun(args.contract, args.constraints, args.vul or "None")
+    except ValueError as e:
+        print("%s: %s" % (name, e), file=sys.stderr)
+        return 2
+    start_time = time.monotonic()
+    # --resume: a header naming the run, then one line a finished chunk.
+    header = json.dumps({"command": args.command, "contract": args.contract, "vul": args.vul,
+                         "count": args.count, "seed": args.seed, "deals": args.deals,
+                         "constraints": args.constraints})
+    start, checkpoint = 0, None
+    if args.resume:
+        lines = kept_lines(args.resume)
+        if lines and lines[0] != header:
+            sys.exit("%s: %s is not this run's" % (name, args.resume))
+        for line in lines[1:]:
+            chunk = json.loads(line)
+            if chunk["first"] != start:
+                sys.exit("%s: %s is not this run's" % (name, args.resume))
+            summary.add(base64.b64decode(chunk["values"]))
+            write_lines(chunk["lines"])
+            start += chunk["count"]
+        checkpoint = resumed_output(args.resume, lines)
+        if not lines:
+            checkpoint.write(header + "\n")
+
+    def write(result, first, count):
+        values, lines = result
+        summary.add(values)
+        write_lines(lines)
+        if checkpoint:
+            checkpoint.write(json.dumps({"first": first, "count": count, "lines": lines,
+                                         "values": base64.b64encode(values).decode()}) + "\n")
+            checkpoint.flush()
+
+    def pieces(threads):
+        chunk = args.chunk or max(1, min(64 if lead else 16, args.count // (8 * threads)))
+        for first in range(start, args.count, chunk):
+            count = min(chunk, args.count - first)
+            if lead:
+                task = (_tasks.lead_values, (args.contract[0], args.constraints, args.seed, first,
+                                             count))
+            else:
+                task = (_tasks.deal_tables, (args.constraints, args.seed, first, count, args.deals))
+            yield task + ((first, count),)
+
+    try:
+        if start < args.count:
+            run_pieces(args, pieces, write)
+    except ValueError as e:  # the dealer gave up on a deal
+        print("%s: %s" % (name, e), file=sys.stderr)
+        return 1
+    finally:
+        if checkpoint:
+            checkpoint.close()
+    seconds = time.monotonic() - start_time
+    if lead:
+        report = summary.report(args.seed, seconds)
+    else:
+        report = summary.summary(args.seed)
+    write_lines([report])
+    if sys.stdout.isatty():
+        write_lines(terminal_table(args, report))
+    return 0
+
+
+def write_lines(lines):
+    for line in lines:
+        sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+def terminal_table(args, report):
+    """The readable table ddsolve lead and simulate add on a terminal."""
+    answers = [json.loads(line) for line in report.splitlines()]
+    summary = answers[-1]
+    if args.command == "lead":
+        out = ["", "%s led by %s, %d deals: the defenders' tricks"
+               % (summary["contract"], summary["leader"], summary["deals"]),
+               "  card  tricks     se   sets" + ("   score" if args.vul else "")]
+        for card in answers[:-1]:
+            line = "  %-4s  %6.2f  %5.3f  %4.1f%%" % (card["card"], card["tricks"], card["se"],
+                                                      100 * card["set"])
+            out.append(line + ("  %6.1f" % card["score"] if args.vul else ""))
+        return out
+    out = ["", "%d deals: average tricks" % summary["deals"],
+           "        S      H      D      C     NT"]
+    for seat in "NESW":
+        out.append("  " + seat + "".join(" %6.2f" % summary["tricks"][seat][strain]["average"]
+                                         for strain in ("S", "H", "D", "C", "NT")))
+    for odds in summary["contracts"]:
+        out.append("  %-7s makes %5.1f%%, average score %7.1f"
+                   % (odds["contract"], 100 * odds["make"], odds["score"]))
+    return out
+
+
 def add_cluster_options(parser, chunk):
     where = parser.add_mutually_exclusive_group(required=True)
     where.add_argument("--scheduler", metavar="ADDRESS",
@@ -268,13 +381,31 @@ def main(argv=None):
     deal.add_argument("--seed", metavar="S", type=int, default=1)
     deal.add_argument("--pbn", action="store_true", help="a PBN file instead of deal lines")
     deal.add_argument("constraints", metavar="CONSTRAINT", nargs="*")
+    for command, count, help_text in (("lead", 1000, "opening leads, as ddsolve lead"),
+                                      ("simulate", 100, "contract odds, as ddsolve simulate")):
+        simulation = commands.add_parser(command, help=help_text)
+        add_cluster_options(simulation, "64 deals" if command == "lead" else "16 deals")
+        simulation.add_argument("--count", metavar="N", type=int, default=count)
+        simulation.add_argument("--seed", metavar="S", type=int, default=1)
+        simulation.add_argument("--contract", metavar="C", action="append", default=[],
+                                required=command == "lead")
+        simulation.add_argument("--vul", metavar="V")
+        if command == "simulate":
+            simulation.add_argument("--deals", action="store_true",
+                                    help="a line for every deal before the summary")
+        simulation.add_argument("constraints", metavar="CONSTRAINT", nargs="*")
     args = parser.parse_args(argv)
     if (args.chunk is not None and args.chunk < 1) or getattr(args, "threads", 1) < 1 or (args.local is not None and args.local < 1):
         parser.error("--chunk, --threads and --local take a number from 1")
+    if args.command != "table" and (args.count < 0 or args.seed < 0):
+        parser.error("--count and --seed take a number from 0")
     if args.command == "deal":
-        if args.count < 0 or args.seed < 0:
-            parser.error("--count and --seed take a number from 0")
         return deal_command(args)
+    if args.command in ("lead", "simulate"):
+        args.deals = getattr(args, "deals", False)
+        if args.command == "lead" and len(args.contract) != 1:
+            parser.error("lead takes one --contract")
+        return simulation_command(args)
     return table_command(args)
 
 

@@ -342,9 +342,10 @@ TEST(Pbn, RepeatedTagsBelongToOneGame) {
     EXPECT_EQ(written.substr(0, game.size()), game);
     EXPECT_EQ(pbn::read(written).size(), 1u);
   }
-  // Many tags in one game are still one game.
+  // Many tags in one game, repeated or each of its own name, are still one game.
   std::string many = "[Deal \"" + dealFrom(0) + "\"]\n";
-  for (int i = 0; i < 100000; ++i) many += "[Note \"" + std::to_string(i) + "\"]\n";
+  for (int i = 0; i < 100000; ++i)
+    many += (i % 2 ? "[Note \"" : "[Tag" + std::to_string(i) + " \"") + std::to_string(i) + "\"]\n";
   const std::vector<pbn::Board> one = pbn::read(many);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].tags.size(), 100001u);

@@ -29,9 +29,10 @@ def card_name(card):
     return RANKS[card % 13].lower() + SUITS[card // 13]
 
 
-def random_play(rng, hands, strain, leader, count):
+def random_play(rng, hands, strain, leader, count, seats=None):
     """count legal cards in play order and the request line of the position
-    after them: "xx", strain digit, mover digit, 52 card digits."""
+    after them: "xx", strain digit, mover digit, 52 card digits. seats, a
+    list, receives the seat of every card."""
     owner = {c: seat for seat, cards in enumerate(hands) for c in cards}
     held = [set(cards) for cards in hands]
     value = {c: owner[c] + 1 for c in range(52)}
@@ -44,6 +45,8 @@ def random_play(rng, hands, strain, leader, count):
         card = rng.choice(sorted(cards))
         held[mover].remove(card)
         played.append(card_name(card))
+        if seats is not None:
+            seats.append(mover)
         trick.append((mover, card))
         value[card] = 5 + mover
         mover = (mover + 1) % 4

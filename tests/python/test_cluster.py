@@ -74,7 +74,7 @@ class Cluster(unittest.TestCase):
             self.assertEqual(wait.returncode, 0, "the workers did not join")
 
             run = self.cluster("--scheduler", address, "--chunk", "1")
-            lines = [run.stdout.readline(), run.stdout.readline()]
+            lines = [run.stdout.readline(), run.stdout.readline()]  # solving has begun
             workers[0].send_signal(signal.SIGKILL)
             workers[0].wait()
             rest, errors = run.communicate(timeout=300)
@@ -130,6 +130,39 @@ class Cluster(unittest.TestCase):
                     self.assertEqual(f.read(), expected)
             else:
                 self.assertEqual(run.stdout, expected)
+
+    def test_leads_and_odds_as_ddsolve_lead_and_simulate(self):
+        def cluster(*arguments):
+            run = subprocess.run([PYTHON, "-m", "ddsolve.cluster", *arguments],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                 check=False)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            return run.stdout
+
+        def ddsolve(*arguments):
+            return subprocess.run([DDSOLVE, *arguments], stdout=subprocess.PIPE, text=True,
+                                  check=True).stdout
+
+        lead = ["--contract", "4S-N", "--vul", "EW", "--count", "30", "--seed", "4",
+                "E=KQ2.AJ93.T84.962", "hcp:N=12-14", "S:N=5+"]
+        seconds = r',"seconds":[0-9.]+'
+        self.assertEqual(re.sub(seconds, "", cluster("lead", "--local", "2", "--chunk", "7", *lead)),
+                         re.sub(seconds, "", ddsolve("lead", *lead)))
+        # simulate --deals, resumed from the chunks a stopped run kept.
+        simulate = ["--count", "12", "--deals", "--contract", "3NT-NS", "--vul", "All",
+                    "hcp:NS=24-26"]
+        expected = ddsolve("simulate", *simulate)
+        kept = os.path.join(self.work.name, "simulate.chunks")
+        arguments = ["simulate", "--local", "2", "--chunk", "3", "--resume", kept, *simulate]
+        self.assertEqual(cluster(*arguments), expected)
+        with open(kept) as f:
+            chunks = f.read().splitlines(keepends=True)
+        self.assertEqual(len(chunks), 1 + 4)  # the run's header, four chunks
+        with open(kept, "w") as f:
+            f.write("".join(chunks[:3]) + chunks[3][:20])
+        self.assertEqual(cluster(*arguments), expected)
+        with open(kept) as f:
+            self.assertEqual(len(f.read().splitlines()), 5)
 
 
 if __name__ == "__main__":

@@ -50,6 +50,39 @@ class Tables(unittest.TestCase):
             self.assertEqual(solver.tricks(deal, STRAINS[strain], SEATS[leader], played), side)
 
 
+class Simulations(unittest.TestCase):
+    def test_leads_odds_and_played_cards_as_ddsolve(self):
+        lead = ["E=KQ2.AJ93.T84.962", "hcp:N=12-14", "S:N=5+"]
+        lines = run_ddsolve(["lead", "--contract", "4S-N", "--vul", "EW", "--count", "20",
+                             "--seed", "3", *lead], "")
+        got = ddsolve.leads("4S-N", lead, count=20, seed=3, vul="EW", threads=2)
+        lines[-1].pop("seconds")
+        got["summary"].pop("seconds")
+        self.assertEqual(got, {"leads": lines[:-1], "summary": lines[-1]})
+
+        odds = run_ddsolve(["simulate", "--count", "6", "--contract", "3NT-NS", "--contract", "4S-S",
+                            "hcp:NS=25+"], "")
+        self.assertEqual(ddsolve.simulate(["hcp:NS=25+"], count=6, contracts=["3NT-NS", "4S-S"]),
+                         odds[0])
+
+        # A hand played at random, as a PBN game's Play section (columns from West).
+        rng = random.Random(9)
+        hands = random_deal(rng)
+        seats = []
+        played, _ = random_play(rng, hands, 4, 3, 30, seats)
+        rows = []
+        for trick in range(0, len(played), 4):
+            row = ["-"] * 4
+            for name, seat in zip(played[trick:trick + 4], seats[trick:trick + 4]):
+                row[(seat - 3) % 4] = name[1].upper() + name[0].upper()
+            rows.append(" ".join(row))
+        game = ('[Board "1"]\n[Deal "%s"]\n[Declarer "S"]\n[Contract "3NT"]\n[Play "W"]\n%s\n*\n'
+                % (deal_text(hands), "\n".join(rows)))
+        expected = run_ddsolve(["play"], game)[0]
+        expected.pop("board")
+        self.assertEqual(ddsolve.play_costs(deal_text(hands), "3NT-S", played), expected)
+
+
 class Threads(unittest.TestCase):
     def test_threads_solve_at_once_and_agree(self):
         rng = random.Random(5)

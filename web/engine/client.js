@@ -306,6 +306,7 @@ async function acquire(signal) {
   const free = [...idle].sort((a, b) => slots.indexOf(a) - slots.indexOf(b))[0];
   if (free) {
     idle.delete(free);
+    clearTimeout(free.idleTimer);
     return free;
   }
   const empty = slotFree();
@@ -339,10 +340,15 @@ async function startWorker(slot) {
   }
 }
 
+// A worker's memory only grows while it lives: the workers beyond the first
+// are ended once idle this long, and started again when next needed.
+const IDLE_END_MS = 20_000;
+
 function handOn(worker) {
   const next = waiting.shift();
   if (!next) {
     idle.add(worker);
+    if (slots.indexOf(worker) > 0) worker.idleTimer = setTimeout(() => idle.has(worker) && discard(worker), IDLE_END_MS);
     return;
   }
   next.signal?.removeEventListener("abort", next.onAbort);
@@ -390,7 +396,11 @@ async function onWorker(signal, job) {
 }
 
 // The first worker starts with the page, so that the first answer does not
-// wait for it (the WebAssembly compiled, the engine's table made).
+// wait for it (the WebAssembly compiled, the engine's table made). The others
+// make their tables when first asked: a worker that only simulates never needs one.
 if (typeof window !== "undefined" && choice !== "server" && browserUsable()) {
-  acquire().then(release, () => {});
+  acquire().then(
+    (worker) => worker.call("start", []).then(() => release(worker), () => discard(worker)),
+    () => {},
+  );
 }
