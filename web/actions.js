@@ -531,10 +531,12 @@ function unreadableLink(e) {
   $("status").textContent = "Nothing is solved: the link holds no deal that can be read.";
 }
 
-// A pasted link replaces the position; what was undoable belonged to another deal.
+// A pasted link replaces the position; what was undoable, and the hand record, belonged to another deal.
 export function linkPasted() {
   past.length = 0;
   future.length = 0;
+  view.boards = [];
+  view.boardIndex = -1;
   restoreFromUrl();
 }
 
