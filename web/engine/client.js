@@ -123,9 +123,10 @@ async function browserAnswer(body, signal) {
 // A table's strains on as many workers as there are cores (its figures on one
 // more), put together as one worker would have answered.
 async function spreadTable(body, withFigures, signal) {
-  // Every job starts now, so that one that fails ends the others' waiting.
+  // The figures and the five strains are all queued at once, to share out the workers.
   const start = performance.now();
   const figures = withFigures ? onWorker(signal, (w) => w.call("figures", [body])) : null;
+  figures?.catch(() => {}); // a failure is reported where it is awaited
   const columns = TABLE_STRAINS.map((strain) =>
     onWorker(signal, (w) => w.call("column", [body, strain])).then((text) => ({ strain, ...JSON.parse(text) })),
   );
@@ -200,24 +201,32 @@ export async function simulate(request, { signal, onProgress } = {}) {
         );
       }
     };
+    // A shard that fails (the dealer gave up) ends the others, as the signal does.
+    const stop = new AbortController();
+    signal?.addEventListener("abort", () => stop.abort(), { once: true });
+    let failure = null;
     // One worker stays for the page's answers.
     const shards = Math.max(1, engineWorkers() - 1);
     const runs = [];
     for (let shard = 1; shard <= shards; shard++) {
+      const job = async (worker) => {
+        const ready = JSON.parse(await worker.call("simulationSetup", setup));
+        if (ready.error) return ready;
+        return JSON.parse(await worker.call("simulationRun", [shard, shards], onDeal));
+      };
       runs.push(
-        onWorker(
-          signal,
-          async (worker) => {
-            const ready = JSON.parse(await worker.call("simulationSetup", setup));
-            if (ready.error) return ready;
-            return JSON.parse(await worker.call("simulationRun", [shard, shards], onDeal));
-          },
-          true,
-        ),
+        onWorker(stop.signal, job, true).then((outcome) => {
+          if (outcome.error && !failure) {
+            failure = outcome.error;
+            stop.abort();
+          }
+        }),
       );
     }
-    const failed = (await Promise.all(runs)).find((outcome) => outcome.error);
-    if (failed) return { error: failed.error };
+    await Promise.allSettled(runs);
+    if (failure) return { error: failure };
+    if (stop.signal.aborted) throw abortError();
+    await Promise.all(runs); // any other failure of a worker
     const { text } = await report();
     if (signal?.aborted) throw abortError();
     deals.sort((a, b) => a.number - b.number);
