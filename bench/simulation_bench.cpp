@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,13 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double peakMiB() {
@@ -94,6 +102,9 @@ int runSimulationBench() {
   settings.seed = 1;
   settings.threads = cores;
   std::vector<engine::DealCards> deals;
+  double load[1] = {0};
+  getloadavg(load, 1);
+  const double cpuBefore = cpuSeconds();
   auto start = Clock::now();
   if (!engine::runLeads(
           dealer, contract, settings,
@@ -104,6 +115,7 @@ int runSimulationBench() {
           error))
     return std::printf("  %s\n", error.c_str()), 1;
   const double allCores = secondsSince(start);
+  const double cpu = cpuSeconds() - cpuBefore;
   engine::Solver solver;
   start = Clock::now();
   for (const engine::DealCards& cards : deals) solver.figures(cards.data(), 4, 3);
@@ -112,6 +124,12 @@ int runSimulationBench() {
       "  lead 3NT-S, 1000 deals: %.2f s on %d threads; their figures on 1 thread %.2f s, / %d "
       "cores = %.2f s (lead / that: %.2f)\n",
       allCores, cores, oneThread, cores, oneThread / cores, allCores / (oneThread / cores));
+  // What the threads got of the machine: on one shared with other work
+  // (the load before the run), the cores are not all this run's.
+  std::printf(
+      "    the run used %.2f s of processor time, %.0f%% of %d cores for %.2f s; load "
+      "average before it %.1f\n",
+      cpu, 100 * cpu / (cores * allCores), cores, allCores, load[0]);
 
   // Memory: 10^6 deals streamed through, none kept.
   const double before = peakMiB();

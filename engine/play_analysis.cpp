@@ -46,11 +46,12 @@ PlayAnalysis analysePlay(Solver& solver, const DealCards& deal, const notation::
                              kSeatNames[seat] + " played no card";
             return analysis;
           }
-        if (t + 1 < tricks.size())
+        for (size_t after = t + 1; after < tricks.size(); ++after)
           for (int s = 0; s < 4; ++s)
-            if (tricks[t + 1][s] >= 0) {
-              analysis.error = "trick " + std::to_string(t + 2) + ": " + kSeatNames[s] + " plays " +
-                               cardText(tricks[t + 1][s]) + " after a trick left unfinished";
+            if (tricks[after][s] >= 0) {
+              analysis.error = "trick " + std::to_string(after + 1) + ": " + kSeatNames[s] +
+                               " plays " + cardText(tricks[after][s]) +
+                               " after a trick left unfinished";
               return analysis;
             }
         stopped = true;

@@ -124,4 +124,19 @@ bool runTables(const Dealer& dealer, const RunSettings& settings, const TableCal
       error);
 }
 
+bool runDeals(const notation::DealConstraints& constraints, const RunSettings& settings,
+              const DealCallback& onDeal, std::string& error) {
+  return runDeals(Dealer(constraints), settings, onDeal, error);
+}
+
+bool runLeads(const notation::DealConstraints& constraints, const notation::Contract& contract,
+              const RunSettings& settings, const LeadCallback& onDeal, std::string& error) {
+  return runLeads(Dealer(constraints), contract, settings, onDeal, error);
+}
+
+bool runTables(const notation::DealConstraints& constraints, const RunSettings& settings,
+               const TableCallback& onDeal, std::string& error) {
+  return runTables(Dealer(constraints), settings, onDeal, error);
+}
+
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/dealer.h"
 #include "engine/engine.h"
 #include "notation/contract_text.h"
+#include "notation/deal_constraints.h"
 
 namespace engine {
 
@@ -48,5 +49,15 @@ bool runLeads(const Dealer& dealer, const notation::Contract& contract, const Ru
 // The 4x5 table of each deal.
 bool runTables(const Dealer& dealer, const RunSettings& settings, const TableCallback& onDeal,
                std::string& error);
+
+// The same from the constraints alone, the dealer made here (its refusal,
+// impossible or too rare constraints, in error). For the leads, the
+// leader's whole hand is given so that every deal has the same cards to lead.
+bool runDeals(const notation::DealConstraints& constraints, const RunSettings& settings,
+              const DealCallback& onDeal, std::string& error);
+bool runLeads(const notation::DealConstraints& constraints, const notation::Contract& contract,
+              const RunSettings& settings, const LeadCallback& onDeal, std::string& error);
+bool runTables(const notation::DealConstraints& constraints, const RunSettings& settings,
+               const TableCallback& onDeal, std::string& error);
 
 }  // namespace engine

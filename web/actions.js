@@ -1,14 +1,13 @@
 // Actions: what a click, a key or a link does to the state. Each ends in
 // changed(), which renders the new position and asks about it.
-import { NOTRUMP, SEAT_LETTERS, SEAT_NAMES, STRAIN_LETTERS, declarerOf, leaderOf } from "./cards.js";
+import { NOTRUMP, SEAT_NAMES, declarerOf, leaderOf } from "./cards.js";
 import { requestBody } from "./answer_format.js";
 import { dealProblem, emptyOwners, fillLastHand, formatPBN, fullDeal, handOf, parsePBN, randomDeal, replay } from "./deal.js";
 import { BOARD_NAME_LIMIT, decodeBoard, decodeState, encodeBoard, encodeState } from "./link.js";
-import { formatBoardPBN, formatUnreadBoard, parseLIN, parsePBNFile, textDiagram } from "./records.js";
-import { VULNERABILITIES, boardDealer, boardVulnerability } from "./scoring.js";
-import { askFigures, askTable as askTableOf, rememberedFigures, rememberedTable, tableKey, tablesAvailable } from "./answers.js";
-import { BOARD_DEFAULTS, dealPosition, isPlayStep, position, prefixBody, restore, sameState, snapshot, solve, state, undoList, view } from "./state.js";
-import { renderRecords } from "./render_records.js";
+import { parseLIN, parsePBNFile } from "./records.js";
+import { boardDealer, boardVulnerability } from "./scoring.js";
+import { askFigures, askTable as askTableOf, rememberedFigures, rememberedTable, tablesAvailable } from "./answers.js";
+import { BOARD_DEFAULTS, dealPosition, openLine, position, prefixBody, restore, sameState, snapshot, solve, state, undoList, view } from "./state.js";
 import { currentTableKey, hideDealMessage, render, renderControls, renderDDTable, renderHistory, renderStatus, showDealMessage, dealMessageShown } from "./render.js";
 
 const $ = (id) => document.getElementById(id);
@@ -47,7 +46,7 @@ export function changed({ solveNow = true } = {}) {
 const currentBody = () => (dealProblem(state.owners) || view.pos.over ? null : requestBody(view.pos, state.strain));
 
 // Keeps the current state for undo; a new action forgets what was undone.
-function record() {
+export function record() {
   stopAutoplay();
   view.defendNext = false;
   past.push(snapshot());
@@ -55,7 +54,7 @@ function record() {
 }
 
 // A player's own action ends "play the rest".
-function stopAutoplay() {
+export function stopAutoplay() {
   if (!view.autoplay) return;
   view.autoplay.controller.abort();
   view.autoplay = null;
@@ -245,88 +244,6 @@ export function redo() {
   changed();
 }
 
-// ---- replay: stepping along the line of play ----
-
-// Opens the state's play at its end, every earlier point one step back:
-// a record or a link with play steps back card by card.
-function openLine() {
-  future.length = 0;
-  const end = snapshot();
-  for (let k = 0; k < end.played.length; k++) past.push({ ...end, played: end.played.slice(0, k), claim: null });
-  if (end.claim) past.push({ ...end, claim: null });
-}
-
-// One card (or the claim) back; the step stays in the redo list, so that
-// the line can be walked forward again.
-function stepBack() {
-  if (!state.played.length && !state.claim) return false;
-  const now = snapshot();
-  const before = past[past.length - 1];
-  if (before && isPlayStep(before, now)) restore(past.pop());
-  else if (state.claim) state.claim = null;
-  else state.played = state.played.slice(0, -1);
-  future.push(now);
-  return true;
-}
-
-function stepForward() {
-  const next = future[future.length - 1];
-  if (!next || !isPlayStep(state, next)) return false;
-  past.push(snapshot());
-  restore(future.pop());
-  return true;
-}
-
-// Steps while `more` says so; renders once at the end.
-function walk(step, more) {
-  hideDealMessage();
-  stopAutoplay();
-  view.defendNext = false;
-  let moved = false;
-  while (more() && step()) moved = true;
-  if (moved) changed();
-}
-
-const atTrickStart = () => state.played.length % 4 === 0 && !state.claim;
-
-export const cardBack = () => walk(stepBack, once());
-export const cardForward = () => walk(stepForward, once());
-export const restart = () => walk(stepBack, () => true);
-export const toEnd = () => walk(stepForward, () => true);
-
-// Back to the start of this trick, or of the one before when at a start.
-export function trickBack() {
-  if (state.claim) return walk(stepBack, once());
-  const n = state.played.length;
-  const target = Math.max(0, n % 4 ? n - (n % 4) : n - 4);
-  walk(stepBack, () => state.played.length > target);
-}
-
-// Forward to the start of the next trick (or the end of the line).
-export function trickForward() {
-  let first = true;
-  walk(stepForward, () => {
-    const go = first || !atTrickStart();
-    first = false;
-    return go;
-  });
-}
-
-function once() {
-  let done = false;
-  return () => !done && (done = true);
-}
-
-// Back to before the i-th card played, the cards after it kept for stepping forward.
-export function goBackTo(i) {
-  if (i >= state.played.length) return;
-  walk(stepBack, () => state.played.length > i || !!state.claim);
-  view.focusAfterRender = true;
-}
-
-export const canStepBack = () => state.played.length > 0 || !!state.claim;
-export const canStepForward = () => future.length > 0 && isPlayStep(state, future[future.length - 1]);
-
 // "Play the rest": the best card, again and again, to the end of the hand.
 export async function playRest() {
   if (view.autoplay) return;
@@ -424,59 +341,6 @@ export function setVulnerability(vul) {
   changed();
 }
 
-// ---- what-if: cards moved between the hands ----
-
-// What-if mode: a click on a card picks it; a click on a card of another
-// hand swaps the two, "Move here" on another hand moves it there.
-export function toggleWhatIf() {
-  view.whatIf = view.whatIf ? null : { picked: -1 };
-  render();
-}
-
-export function whatIfCard(card) {
-  if (!view.whatIf) return;
-  const picked = view.whatIf.picked;
-  if (picked < 0 || picked === card || state.owners[picked] === state.owners[card]) {
-    view.whatIf.picked = picked === card ? -1 : card;
-    render();
-    return;
-  }
-  const owners = state.owners.slice();
-  [owners[picked], owners[card]] = [owners[card], owners[picked]];
-  changeDeal(owners);
-}
-
-export function whatIfMove(seat) {
-  const picked = view.whatIf?.picked ?? -1;
-  if (picked < 0 || state.owners[picked] === seat) return;
-  const owners = state.owners.slice();
-  owners[picked] = seat;
-  changeDeal(owners);
-}
-
-// The deal changed in place: the board, its contract and the cards played stay.
-function changeDeal(owners) {
-  hideDealMessage();
-  record();
-  if (!state.original) state.original = state.owners;
-  state.owners = owners;
-  if (JSON.stringify(state.original) === JSON.stringify(owners)) state.original = null;
-  state.claim = null;
-  if (view.whatIf) view.whatIf.picked = -1;
-  view.focusAfterRender = true;
-  changed();
-}
-
-export function originalDeal() {
-  if (!state.original) return;
-  hideDealMessage();
-  record();
-  state.owners = state.original;
-  state.original = null;
-  state.claim = null;
-  changed();
-}
-
 // ---- the deal: picked by hand, random, typed or loaded ----
 
 export function pickCard(card) {
@@ -518,7 +382,7 @@ export function clearDeal() {
 // A board from a hand record: its deal, dealer, vulnerability, contract,
 // play, players and auction. Without a contract it is played in notrump
 // with West on lead, whatever the board before had.
-function boardState(b) {
+export function boardState(b) {
   const contract = b.contract || null;
   const strain = contract ? contract.strain : NOTRUMP;
   const leader = contract ? leaderOf(b.declarer) : b.playLeader >= 0 ? b.playLeader : 3;
@@ -667,10 +531,12 @@ function unreadableLink(e) {
   $("status").textContent = "Nothing is solved: the link holds no deal that can be read.";
 }
 
-// A pasted link replaces the position; what was undoable belonged to another deal.
+// A pasted link replaces the position; what was undoable, and the hand record, belonged to another deal.
 export function linkPasted() {
   past.length = 0;
   future.length = 0;
+  view.boards = [];
+  view.boardIndex = -1;
   restoreFromUrl();
 }
 
@@ -694,22 +560,6 @@ export async function share() {
   setTimeout(() => ($("share-note").textContent = ""), 3000);
 }
 
-// The board as it stands, for export: the result once the hand is over,
-// the table when it is known.
-function exportedBoard(from = state, pos = view.pos) {
-  const declarer = declarerOf(from.leader);
-  const result = pos && pos.over && !pos.error && from.contract ? pos.taken[declarer % 2] : null;
-  const table = fullDeal(from.owners) ? rememberedTable(tableKey(replay({ owners: from.owners, strain: NOTRUMP, leader: 0, played: [] }), from.dealer, from.vul)) : null;
-  return { ...from, declarer, result, table };
-}
-
-export function exportAs(kind) {
-  const b = exportedBoard();
-  $("export-text").value = kind === "pbn" ? formatBoardPBN(b) : textDiagram(b);
-  $("export-box").hidden = false;
-  $("export-text").select();
-}
-
 export function setShowOriginal(on) {
   view.showOriginal = on;
   render();
@@ -717,77 +567,6 @@ export function setShowOriginal(on) {
 
 export function textEdited() {
   view.pbnEdited = true;
-}
-
-// ---- hand records: every board of the file with its table and par ----
-
-// The state each board of the file stands in: as left, or as the record gives it.
-const boardStates = () => view.boards.map((b, i) => (i === view.boardIndex ? snapshot() : b.saved ? b.saved.state : b.error ? null : boardState(b)));
-
-// Asks for every full board's table, one after another (the engine spreads each
-// over its workers); onProgress(done, total) after each.
-async function askAllTables(states, signal, onProgress) {
-  const full = states.filter((s) => s && fullDeal(s.owners));
-  let done = 0;
-  onProgress(done, full.length);
-  for (const s of full) {
-    await askTableOf(replay({ owners: s.owners, strain: NOTRUMP, leader: 0, played: [] }), s.dealer, s.vul, signal);
-    if (signal.aborted) return false;
-    onProgress(++done, full.length);
-  }
-  return true;
-}
-
-let recordsRun = null;
-
-export async function showHandRecords() {
-  recordsRun?.abort();
-  const run = (recordsRun = new AbortController());
-  const states = boardStates();
-  $("records-view").hidden = false;
-  // Printed from here, the page prints the records alone.
-  document.body.classList.add("printing-records");
-  renderRecords(states);
-  $("records-title").focus();
-  const progress = (done, total) => {
-    $("records-progress").textContent = done < total ? `Solving the tables: ${done} of ${total}\u2026` : `${total} board${total === 1 ? "" : "s"}, every table solved.`;
-    renderRecords(states);
-  };
-  await askAllTables(states, run.signal, progress);
-}
-
-export function closeHandRecords() {
-  recordsRun?.abort();
-  $("records-view").hidden = true;
-  document.body.classList.remove("printing-records");
-  $("show-records").focus();
-}
-
-export async function exportFile() {
-  recordsRun?.abort();
-  const run = (recordsRun = new AbortController());
-  const states = boardStates();
-  const note = $("records-note");
-  const done = await askAllTables(states, run.signal, (n, total) => (note.textContent = n < total ? `Solving the tables: ${n} of ${total}\u2026` : ""));
-  if (!done) return;
-  const games = view.boards.map((b, i) => {
-    const s = states[i];
-    if (!s) return formatUnreadBoard(b);
-    return formatBoardPBN(exportedBoard(s, i === view.boardIndex ? view.pos : replayOf(s)));
-  });
-  $("export-text").value = games.join("\n");
-  $("export-box").hidden = false;
-  $("export-text").select();
-}
-
-// The position of a state, a claim counted.
-function replayOf(s) {
-  const p = replay(s);
-  if (s.claim && !p.error) {
-    p.taken = [p.taken[0] + s.claim[0], p.taken[1] + s.claim[1]];
-    p.over = true;
-  }
-  return p;
 }
 
 export const previousBoard = () => view.boardIndex > 0 && openBoard(view.boardIndex - 1);

@@ -1,9 +1,13 @@
 // The page's wiring: which control calls which action. The parts: cards.js
 // (names and letters), deal.js (the deal and its play), scoring.js,
 // records.js (PBN files, LIN), link.js, answer_format.js and answers.js
-// (asking for figures and tables), state.js, render.js and actions.js.
+// (asking for figures and tables), state.js, render.js and render_records.js,
+// actions.js, replay.js, what_if.js and hand_records.js.
 import { parseCardToken, SEAT_LETTERS, STRAIN_LETTERS } from "./cards.js";
 import * as act from "./actions.js";
+import * as records from "./hand_records.js";
+import * as replay from "./replay.js";
+import * as whatIf from "./what_if.js";
 import { chooseEngine, engineChoice } from "./answers.js";
 import { view } from "./state.js";
 import "./simulations.js";
@@ -15,15 +19,15 @@ on("solve", "click", act.solveClicked);
 on("cancel", "click", act.cancelSolve);
 on("undo", "click", act.undo);
 on("redo", "click", act.redo);
-on("restart", "click", act.restart);
-on("trick-back", "click", act.trickBack);
-on("card-back", "click", act.cardBack);
-on("card-forward", "click", act.cardForward);
-on("trick-forward", "click", act.trickForward);
-on("to-end", "click", act.toEnd);
+on("restart", "click", replay.restart);
+on("trick-back", "click", replay.trickBack);
+on("card-back", "click", replay.cardBack);
+on("card-forward", "click", replay.cardForward);
+on("trick-forward", "click", replay.trickForward);
+on("to-end", "click", replay.toEnd);
 on("share", "click", act.share);
-on("what-if", "click", act.toggleWhatIf);
-on("original-deal", "click", act.originalDeal);
+on("what-if", "click", whatIf.toggleWhatIf);
+on("original-deal", "click", whatIf.originalDeal);
 on("play-rest", "click", act.playRest);
 on("claim", "click", act.claim);
 on("load-pbn", "click", act.loadInput);
@@ -56,8 +60,8 @@ on("show-original", "change", (e) => act.setShowOriginal(e.target.checked));
 on("hide-defenders", "change", (e) => act.setHideDefenders(e.target.checked));
 on("figure-mode", "change", (e) => act.setFigureMode(e.target.value));
 on("bottom-seat", "change", (e) => act.setBottomSeat(Number(e.target.value)));
-on("export-pbn", "click", () => act.exportAs("pbn"));
-on("export-diagram", "click", () => act.exportAs("diagram"));
+on("export-pbn", "click", () => records.exportAs("pbn"));
+on("export-diagram", "click", () => records.exportAs("diagram"));
 on("copy-export", "click", async () => {
   try {
     await navigator.clipboard.writeText($("export-text").value);
@@ -68,10 +72,10 @@ on("copy-export", "click", async () => {
   }
 });
 on("clear-deal", "click", act.clearDeal);
-on("show-records", "click", act.showHandRecords);
-on("close-records", "click", act.closeHandRecords);
+on("show-records", "click", records.showHandRecords);
+on("close-records", "click", records.closeHandRecords);
 on("print-records", "click", () => window.print());
-on("export-file", "click", act.exportFile);
+on("export-file", "click", records.exportFile);
 $("engine").value = engineChoice();
 on("engine", "change", (e) => chooseEngine(e.target.value));
 on("fill-rest", "click", act.fillRest);
@@ -80,10 +84,10 @@ on("fill-rest", "click", act.fillRest);
 // every change; one listener each serves them all.
 document.querySelector(".diagram").addEventListener("click", (e) => {
   const move = e.target.closest(".seat button.move-here");
-  if (move) return act.whatIfMove(Number(move.dataset.seat));
+  if (move) return whatIf.whatIfMove(Number(move.dataset.seat));
   const card = e.target.closest(".seat button.card");
   if (!card) return;
-  if (view.whatIf) act.whatIfCard(parseCardToken(card.dataset.card));
+  if (view.whatIf) whatIf.whatIfCard(parseCardToken(card.dataset.card));
   else if (card.classList.contains("playable")) act.playCard(parseCardToken(card.dataset.card));
 });
 on("dd-table", "click", (e) => {
@@ -92,7 +96,7 @@ on("dd-table", "click", (e) => {
 });
 on("history", "click", (e) => {
   const mark = e.target.closest("button.cost");
-  if (mark) act.goBackTo(Number(mark.dataset.index));
+  if (mark) replay.goBackTo(Number(mark.dataset.index));
 });
 on("picker", "click", (e) => {
   const pick = e.target.closest("button.pick");
@@ -103,19 +107,19 @@ on("picker", "click", (e) => {
 window.addEventListener("hashchange", act.linkPasted);
 // Keys step through the play as the buttons do; in a text field they are the field's.
 const KEYS = {
-  ArrowLeft: act.cardBack,
-  ArrowRight: act.cardForward,
-  "Shift+ArrowLeft": act.trickBack,
-  "Shift+ArrowRight": act.trickForward,
-  PageUp: act.trickBack,
-  PageDown: act.trickForward,
-  Home: act.restart,
-  End: act.toEnd,
+  ArrowLeft: replay.cardBack,
+  ArrowRight: replay.cardForward,
+  "Shift+ArrowLeft": replay.trickBack,
+  "Shift+ArrowRight": replay.trickForward,
+  PageUp: replay.trickBack,
+  PageDown: replay.trickForward,
+  Home: replay.restart,
+  End: replay.toEnd,
   "Ctrl+z": act.undo,
   "Ctrl+y": act.redo,
   "Ctrl+Shift+Z": act.redo,
   // Esc leaves what-if, or stops waiting for an answer.
-  Escape: () => (view.whatIf ? act.toggleWhatIf() : act.cancelSolve()),
+  Escape: () => (view.whatIf ? whatIf.toggleWhatIf() : act.cancelSolve()),
 };
 document.addEventListener("keydown", (e) => {
   if (e.target.closest("input, textarea, select")) return;

@@ -87,3 +87,12 @@ export const prefixBody = (k) => requestBody(replay({ ...state, played: state.pl
 
 // The deal with no card played: the table's question.
 export const dealPosition = () => replay({ owners: state.owners, strain: NOTRUMP, leader: 0, played: [] });
+
+// Opens the state's play at its end, every earlier point one step back:
+// a record or a link with play steps back card by card.
+export function openLine() {
+  undoList.future.length = 0;
+  const end = snapshot();
+  for (let k = 0; k < end.played.length; k++) undoList.past.push({ ...end, played: end.played.slice(0, k), claim: null });
+  if (end.claim) undoList.past.push({ ...end, claim: null });
+}

@@ -35,8 +35,8 @@ AHEAD_PER_THREAD = 8
 
 def read_boards(files):
     """The boards as ddsolve table reads them, in file order: a file that
-    cannot be read gives its error line in its place, every board either
-    an error line or a job (number, deal, dealer, vul)."""
+    cannot be read or holds no game gives its error line in its place, every
+    board either an error line or a job (number, deal, dealer, vul)."""
     items = []
     for name in files:
         try:
@@ -49,7 +49,11 @@ def read_boards(files):
             why = "cannot read the file: " + os.strerror(e.errno or 0)
             items.append(_ddsolve._board_error_line(os.fsencode(name), 0, b"", why.encode()))
             continue
-        for board in _ddsolve._read_pbn(text):
+        boards = _ddsolve._read_pbn(text)
+        if not boards:
+            items.append(_ddsolve._board_error_line(
+                os.fsencode(name), 0, b"", b"no PBN game in the file"))
+        for board in boards:
             if board["error"]:
                 items.append(_ddsolve._board_error_line(
                     os.fsencode(name), board["game"], board["board"], board["error"]))

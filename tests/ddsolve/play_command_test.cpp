@@ -118,7 +118,7 @@ TEST(PlayCommand, EveryCardAgainstTheFiguresThereAndIllegalCardsRefused) {
 
   // Board 4: East, on lead, leads a card he does not hold. Board 5: West
   // leads and North discards while he holds the suit led. Board 6 has no
-  // play and is passed over.
+  // play and is passed over. Board 7 plays on after a trick of no cards.
   std::mt19937 rng(14);
   const deals::Deal deal = deals::randomFullDeal(rng, 0, 3);
   const std::string dealText = pbn::dealText(deal.cards);
@@ -143,10 +143,11 @@ TEST(PlayCommand, EveryCardAgainstTheFiguresThereAndIllegalCardsRefused) {
         << other.pbn << "\n"
         << boardWithRow(4, dealText, 'N', 'E', pbnCard(notEast) + " - - -") << "\n"
         << boardWithRow(5, dealText, 'S', 'W', pbnCard(lead) + " " + pbnCard(discard) + " - -")
-        << "\n[Board \"6\"]\n[Deal \"" << dealText << "\"]\n";
+        << "\n[Board \"6\"]\n[Deal \"" << dealText << "\"]\n\n"
+        << boardWithRow(7, dealText, 'S', 'W', "- - - -\n" + pbnCard(lead) + " - - -");
   }
   const support::CommandRun run = support::runCommand("play --threads 3 " + path);
-  ASSERT_EQ(run.lines.size(), 5u) << run.errors;
+  ASSERT_EQ(run.lines.size(), 6u) << run.errors;
   EXPECT_EQ(run.lines[0], whole.expected);
   EXPECT_EQ(run.lines[1], early.expected);
   EXPECT_EQ(run.lines[2], other.expected);
@@ -158,6 +159,10 @@ TEST(PlayCommand, EveryCardAgainstTheFiguresThereAndIllegalCardsRefused) {
                               pbnCard(discard) + " but holds"),
             std::string::npos)
       << run.lines[4];
+  EXPECT_NE(run.lines[5].find("\"board\":\"7\",\"error\":\"trick 2: West plays " + pbnCard(lead) +
+                              " after a trick left unfinished"),
+            std::string::npos)
+      << run.lines[5];
   EXPECT_EQ(run.exitStatus, 1);
   std::remove(path.c_str());
 }

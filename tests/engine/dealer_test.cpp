@@ -105,6 +105,17 @@ TEST(Dealer, ShardsAndThreadsGiveTheSameDeals) {
   engine::DealCards cards;
   ASSERT_TRUE(dealer.deal(77, 1000, cards));
   EXPECT_EQ(cards, one[1000]);
+  // From the constraints alone, the same deals.
+  std::vector<engine::DealCards> again;
+  std::string error;
+  EXPECT_TRUE(engine::runDeals(
+      constraintsOf({"hcp:N=15-17", "hcp:S=8+"}), whole,
+      [&](std::uint64_t, const engine::DealCards& dealt) {
+        again.push_back(dealt);
+        return true;
+      },
+      error));
+  EXPECT_EQ(again, one);
 }
 
 double choose(int n, int k) {
@@ -252,6 +263,21 @@ TEST(Dealer, DrawsWithoutBias) {
            for (int h = 0; h < 14; ++h)
              if (subset >> h & 1) q += 4 - (h + 2) % 4, ++count;
            if (q == p) w += choose(36, 11 - count);
+         }
+         return w;
+       }},
+      // North's points when South holds the spade honours.
+      {{"S=AKQJ...", "hcp:N=10+"},
+       northPoints,
+       [&](int p) {
+         if (p < 10) return 0.0;
+         // The other 12 honours and 36 spot cards give North's 13 cards.
+         double w = 0;
+         for (int subset = 0; subset < (1 << 12); ++subset) {
+           int q = 0, count = 0;
+           for (int h = 0; h < 12; ++h)
+             if (subset >> h & 1) q += 4 - h % 4, ++count;
+           if (q == p) w += choose(36, 13 - count);
          }
          return w;
        }},

@@ -81,7 +81,9 @@ test("a LIN record shows its players and its auction, and steps back from its en
   // East dealt: the first call stands in East's column (West, North, East, South across).
   assert.deepEqual(rows, [["", "", "Pass", "1NT"], ["Pass", "3NT", "Pass", "Pass"], ["Pass", "", "", ""]]);
   assert.equal(await playedCount(page), 5);
-  await shownAtOnce(page, () => page.click("#undo"));
+  // The position before may not be answered yet (the history asks for it in the background).
+  await page.click("#undo");
+  await page.waitForSelector("#report:not([hidden])");
   assert.equal(await playedCount(page), 4);
   assert.deepEqual(page.scriptErrors, []);
   await page.close();

@@ -4,6 +4,7 @@
 // {id, progress} before its answer. A call is stopped by
 // ending the worker; the page starts a new one.
 const engineCalls = {
+  start: ["engineStart", []],
   answer: ["engineAnswer", ["string"]],
   requestKind: ["engineRequestKind", ["string"]],
   figures: ["engineFigures", ["string"]],
@@ -39,7 +40,6 @@ function engineRun({ id, call, args }) {
 }
 
 Module.onRuntimeInitialized = () => {
-  Module.ccall("engineStart", null, [], []);
   engineReady = true;
   postMessage({ ready: true });
   for (const message of engineWaiting.splice(0)) engineRun(message);
