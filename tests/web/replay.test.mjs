@@ -111,6 +111,8 @@ const FILE = `[Board "1"]
 [Board "2"]
 [Dealer "E"]
 [Vulnerable "NS"]
+[North "Ann"]
+[South "Bo"]
 [Deal "${DEAL}"]
 [Declarer "N"]
 [Contract "4S"]
@@ -132,6 +134,9 @@ test("each board of a hand record keeps its own trumps, play and undo list", { t
   assert.equal(await page.inputValue("#leader"), "1");
   assert.equal(await playedCount(page), 0);
   assert.equal(await page.isDisabled("#undo"), true, "board 2's undo list is its own");
+  assert.match(await page.textContent("#seat-name-0"), /^North \u00b7 Ann/);
+  assert.match(await page.textContent("#seat-name-2"), /^South \u00b7 Bo/);
+  assert.match(await page.textContent("#seat-name-1"), /^East \(dealer\)/);
   assert.deepEqual(await page.$$eval("#auction tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent))),
     [["", "", "Pass", "1\u2660"], ["Pass", "3\u2660", "Pass", "4\u2660"], ["Pass", "Pass", "Pass", ""]]);
   // Back on board 1: notrump again, its card still played, and Undo stays on board 1.
