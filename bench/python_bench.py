@@ -79,17 +79,21 @@ def main():
     # 1. Call overhead on one thread.
     deals = random_deals(args.overhead_boards, 1)
     path = pbn_file(deals, work.name, "overhead.pbn")
-    command, module, solver_rounds = [], [], []
+    print("load average %.1f on %d cores" % (os.getloadavg()[0], cores))
+    command, module, solver_rounds, batch = [], [], [], []
     solver = ddsolve.Solver()
     for _ in range(3):
         command.append(run([ddsolve_program, "table", "--threads", "1", path], None)[0])
         module.append(timed(lambda: [ddsolve.table(d) for d in deals])[0])
         solver_rounds.append(timed(lambda: [solver.table(d) for d in deals])[0])
+        batch.append(timed(lambda: ddsolve.tables(deals, threads=1))[0])
     per_board = lambda rounds: 1000 * min(rounds) / len(deals)
-    print("call overhead, %d boards, best of 3: ddsolve table --threads 1 %.1f ms a board, "
-          "ddsolve.table %.1f ms (%.3f x), Solver().table kept %.1f ms (%.3f x); target within 5%%"
+    print("call overhead, %d boards, best of 3: ddsolve table --threads 1 %.1f ms a board; "
+          "ddsolve.table %.1f ms (%.3f x), a kept Solver's table %.1f ms (%.3f x), "
+          "ddsolve.tables(threads=1) %.1f ms (%.3f x); target within 5%%"
           % (len(deals), per_board(command), per_board(module), min(module) / min(command),
-             per_board(solver_rounds), min(solver_rounds) / min(command)))
+             per_board(solver_rounds), min(solver_rounds) / min(command), per_board(batch),
+             min(batch) / min(command)))
 
     # 2. 16 Python threads against one after another: 16 different deals
     # (the slowest table bounds the threads' time), and one deal 16 times
@@ -120,6 +124,7 @@ def main():
     env_python = [sys.executable, "-m", "ddsolve.cluster", "table", "--local", "4", path]
     dask, dask_out = run(env_python, args.cores)
     assert without_times(dask_out) == without_times(direct_out), "the outputs differ"
+    print("load average %.1f" % os.getloadavg()[0])
     print("%d boards: ddsolve table --threads 4 %.1f s, cluster --local 4 %.1f s (start-up "
           "included): %.2f x ddsolve's speed (target at least 0.8)%s"
           % (args.boards, direct, dask, direct / dask, " on cores " + args.cores if args.cores else ""))

@@ -28,9 +28,9 @@ import time
 
 from . import _ddsolve, _tasks
 
-# Chunks in flight for every worker thread: enough that no worker waits for
-# the next while the client takes in a result.
-IN_FLIGHT_PER_THREAD = 3
+# Chunks out ahead of the writing for every worker thread: enough that no
+# worker waits for work while an earlier chunk is still being solved.
+AHEAD_PER_THREAD = 8
 
 
 def read_boards(files):
@@ -98,32 +98,43 @@ def connect(args):
 
 def run_in_order(client, pieces, write):
     """pieces: lists of finished lines, or (function, arguments[, extra])
-    tasks, whose result goes to write (with the extra arguments). Tasks go to the workers, a bounded number at
-    a time; every piece's lines are written in order, each as soon as it and
-    all before it are there."""
+    tasks, whose result goes to write (with the extra arguments). Tasks go
+    to the workers a bounded number ahead of the writing, a new one as soon
+    as any finishes; every piece is written in order, as soon as it and all
+    before it are there."""
+    from distributed import wait
+
     total_threads = sum(client.nthreads().values()) or 1
-    limit = max(2, IN_FLIGHT_PER_THREAD * total_threads)
+    limit = max(2, AHEAD_PER_THREAD * total_threads)
     pieces = iter(pieces)
-    pending = collections.deque()
+    entries = collections.deque()  # in order: [lines] or (future, extra), not yet written
+    running = set()
     more = True
-    while more or pending:
-        while more and len(pending) < limit:
+    while more or entries:
+        while more and len(entries) < limit:
             piece = next(pieces, None)
             if piece is None:
                 more = False
             elif isinstance(piece, list):
-                pending.append(piece)
+                entries.append(piece)
             else:
                 function, arguments, *extra = piece
                 future = client.submit(function, *arguments, pure=False)
-                pending.append((future, extra[0] if extra else ()))
-        if pending:
-            head = pending.popleft()
+                running.add(future)
+                entries.append((future, extra[0] if extra else ()))
+        # Everything at the front that is there goes out.
+        while entries and (isinstance(entries[0], list) or entries[0][0].done()):
+            head = entries.popleft()
             if isinstance(head, list):
                 write(head)
             else:
                 future, extra = head
+                running.discard(future)
                 write(future.result(), *extra)
+        if entries and not isinstance(entries[0], list):
+            # Until the first unfinished chunk or any other is done: then
+            # more go out.
+            running -= wait(list(running), return_when="FIRST_COMPLETED").done
 
 
 def table_pieces(items, chunk, threads):
@@ -186,10 +197,10 @@ def table_command(args):
     boards = sum(not isinstance(item, str) for item in items)
     if boards:
         def pieces(threads):
-            # Without --chunk: 16 boards, fewer for a small run, so that
-            # every worker thread gets several chunks and none waits long
-            # at the end.
-            chunk = args.chunk or max(1, min(16, boards // (8 * threads)))
+            # Without --chunk: 16 boards, fewer for a smaller run, so that
+            # every worker thread gets many chunks and none waits long at
+            # the end.
+            chunk = args.chunk or max(1, min(16, boards // (32 * threads)))
             return table_pieces(items, chunk, args.threads)
 
         run_pieces(args, pieces, write)
@@ -294,7 +305,7 @@ def simulation_command(args):
             checkpoint.flush()
 
     def pieces(threads):
-        chunk = args.chunk or max(1, min(64 if lead else 16, args.count // (8 * threads)))
+        chunk = args.chunk or max(1, min(64 if lead else 16, args.count // (32 * threads)))
         for first in range(start, args.count, chunk):
             count = min(chunk, args.count - first)
             if lead:

@@ -24,4 +24,6 @@ ldd "$work/consumer/solve_deal_c" | grep -q "$work/prefix/lib/libddsolve.so" ||
 [ "$(echo "$expected" | wc -l)" = 3 ] || { echo "unexpected output: $expected"; exit 1; }
 [ "$from_c" = "$expected" ] || { printf 'C:\n%s\nexpected:\n%s\n' "$from_c" "$expected"; exit 1; }
 [ "$from_cpp" = "$expected" ] || { printf 'C++:\n%s\nexpected:\n%s\n' "$from_cpp" "$expected"; exit 1; }
+[ "$("$work/consumer/solve_deals_cpp" --deal)" = "$("$build/ddsolve" deal --count 1)" ] ||
+  { echo "the C++ program's deal is not ddsolve deal's"; exit 1; }
 echo "package ok"

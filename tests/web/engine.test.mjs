@@ -267,3 +267,28 @@ test("a simulation refused gets ddsolve's words, and a cancelled one stops", { t
   assert.equal(outcome.ended, "AbortError");
   assert.ok(outcome.seen < 2000, "stopped before the end");
 });
+
+test("while a simulation runs, a figures and a table request are answered", { timeout: 2 * SLOW }, async () => {
+  const deal = "xx404412123421232331214211434123334314124324434432321112";
+  const bodies = [`position=${deal}`, `position=${deal}&table=1&figures=0&dealer=N&vul=None`];
+  const outcome = await page.evaluate(async ([bodies, request]) => {
+    const controller = new AbortController();
+    let finished = false;
+    let started;
+    const solving = new Promise((resolve) => (started = resolve));
+    const run = window.engine.simulate(request, { signal: controller.signal, onProgress: started }).then(
+      () => (finished = true),
+      () => {},
+    );
+    // Asked once the simulation's workers are busy with its deals.
+    await solving;
+    const answers = [];
+    for (const body of bodies) answers.push((await (await window.engine.answerRequest(body, { engine: "browser" })).text()).trim());
+    const during = !finished;
+    controller.abort();
+    await run;
+    return { answers, during };
+  }, [bodies, { ...LEAD, count: 20000 }]);
+  assert.equal(outcome.during, true, "answered before the simulation's end");
+  bodies.forEach((body, i) => assert.equal(withoutTimes(outcome.answers[i]), withoutTimes(nativeAnswer(body)[1])));
+});

@@ -123,9 +123,10 @@ async function browserAnswer(body, signal) {
 // A table's strains on as many workers as there are cores (its figures on one
 // more), put together as one worker would have answered.
 async function spreadTable(body, withFigures, signal) {
-  // Every job starts now, so that one that fails ends the others' waiting.
+  // The figures and the five strains are all queued at once, to share out the workers.
   const start = performance.now();
   const figures = withFigures ? onWorker(signal, (w) => w.call("figures", [body])) : null;
+  figures?.catch(() => {}); // a failure is reported where it is awaited
   const columns = TABLE_STRAINS.map((strain) =>
     onWorker(signal, (w) => w.call("column", [body, strain])).then((text) => ({ strain, ...JSON.parse(text) })),
   );
@@ -146,7 +147,8 @@ const REPORT_INTERVAL_MS = 250;
 
 // Runs a simulation in the browser as `ddsolve lead` (kind "lead", one
 // contract) or `ddsolve simulate` (kind "simulate") would with the same
-// arguments, on all the workers, and gives the command's own report:
+// arguments, on all the workers but one (kept for the page's answers), and
+// gives the command's own report:
 //
 //   const run = await simulate(
 //     { kind: "lead", contracts: ["3NT-S"], vul: "NS", seed: 1, count: 1000,
@@ -199,19 +201,32 @@ export async function simulate(request, { signal, onProgress } = {}) {
         );
       }
     };
-    const shards = engineWorkers();
+    // A shard that fails (the dealer gave up) ends the others, as the signal does.
+    const stop = new AbortController();
+    signal?.addEventListener("abort", () => stop.abort(), { once: true });
+    let failure = null;
+    // One worker stays for the page's answers.
+    const shards = Math.max(1, engineWorkers() - 1);
     const runs = [];
     for (let shard = 1; shard <= shards; shard++) {
+      const job = async (worker) => {
+        const ready = JSON.parse(await worker.call("simulationSetup", setup));
+        if (ready.error) return ready;
+        return JSON.parse(await worker.call("simulationRun", [shard, shards], onDeal));
+      };
       runs.push(
-        onWorker(signal, async (worker) => {
-          const ready = JSON.parse(await worker.call("simulationSetup", setup));
-          if (ready.error) return ready;
-          return JSON.parse(await worker.call("simulationRun", [shard, shards], onDeal));
+        onWorker(stop.signal, job, true).then((outcome) => {
+          if (outcome.error && !failure) {
+            failure = outcome.error;
+            stop.abort();
+          }
         }),
       );
     }
-    const failed = (await Promise.all(runs)).find((outcome) => outcome.error);
-    if (failed) return { error: failed.error };
+    await Promise.allSettled(runs);
+    if (failure) return { error: failure };
+    if (stop.signal.aborted) throw abortError();
+    await Promise.all(runs); // any other failure of a worker
     const { text } = await report();
     if (signal?.aborted) throw abortError();
     deals.sort((a, b) => a.number - b.number);
@@ -297,22 +312,29 @@ class EngineWorker {
 // Slot i holds a worker or null; a worker in a slot is idle or busy. Workers
 // are started when first needed and the lowest idle one is used first, so that
 // a single position's questions land on one worker, whose table remembers the
-// deal's earlier positions.
+// deal's earlier positions. Background work (a simulation's shards) never
+// takes the first slot while there are others, so that the page's answers go
+// on while a simulation runs.
 const slots = [];
 const idle = new Set();
-const waiting = []; // {resolve, reject, signal, onAbort} for a worker
+const waiting = []; // {resolve, reject, signal, onAbort, background} for a worker
 
-async function acquire(signal) {
-  const free = [...idle].sort((a, b) => slots.indexOf(a) - slots.indexOf(b))[0];
+const mayTake = (background, slot) => !background || slot > 0 || slots.length === 1;
+
+async function acquire(signal, background = false) {
+  growSlots();
+  const free = [...idle]
+    .filter((worker) => mayTake(background, slots.indexOf(worker)))
+    .sort((a, b) => slots.indexOf(a) - slots.indexOf(b))[0];
   if (free) {
     idle.delete(free);
     clearTimeout(free.idleTimer);
     return free;
   }
-  const empty = slotFree();
+  const empty = slots.findIndex((worker, slot) => worker === null && mayTake(background, slot));
   if (empty >= 0) return startWorker(empty);
   return new Promise((resolve, reject) => {
-    const entry = { resolve, reject, signal, onAbort: null };
+    const entry = { resolve, reject, signal, onAbort: null, background };
     entry.onAbort = () => {
       waiting.splice(waiting.indexOf(entry), 1);
       reject(abortError());
@@ -322,9 +344,17 @@ async function acquire(signal) {
   });
 }
 
-function slotFree() {
+// The first request waiting that may have the worker of this slot, taken off the list.
+function nextWaiting(slot) {
+  const i = waiting.findIndex((entry) => mayTake(entry.background, slot));
+  if (i < 0) return null;
+  const [next] = waiting.splice(i, 1);
+  next.signal?.removeEventListener("abort", next.onAbort);
+  return next;
+}
+
+function growSlots() {
   while (slots.length < engineWorkers()) slots.push(null);
-  return slots.indexOf(null);
 }
 
 async function startWorker(slot) {
@@ -345,13 +375,13 @@ async function startWorker(slot) {
 const IDLE_END_MS = 20_000;
 
 function handOn(worker) {
-  const next = waiting.shift();
+  const slot = slots.indexOf(worker);
+  const next = nextWaiting(slot);
   if (!next) {
     idle.add(worker);
-    if (slots.indexOf(worker) > 0) worker.idleTimer = setTimeout(() => idle.has(worker) && discard(worker), IDLE_END_MS);
+    if (slot > 0) worker.idleTimer = setTimeout(() => idle.has(worker) && discard(worker), IDLE_END_MS);
     return;
   }
-  next.signal?.removeEventListener("abort", next.onAbort);
   next.resolve(worker);
 }
 
@@ -367,16 +397,14 @@ function discard(worker) {
   const slot = slots.indexOf(worker);
   if (slot < 0) return;
   slots[slot] = null;
-  const next = waiting.shift();
-  if (!next) return;
-  next.signal?.removeEventListener("abort", next.onAbort);
-  startWorker(slot).then(next.resolve, next.reject);
+  const next = nextWaiting(slot);
+  if (next) startWorker(slot).then(next.resolve, next.reject);
 }
 
 // Runs job on a worker of its own; aborting the signal ends that worker.
-async function onWorker(signal, job) {
+async function onWorker(signal, job, background = false) {
   if (signal?.aborted) throw abortError();
-  const worker = await acquire(signal);
+  const worker = await acquire(signal, background);
   if (signal?.aborted) {
     release(worker);
     throw abortError();
