@@ -54,7 +54,7 @@ std::string analysisJson(const PlayedBoard& played, const engine::PlayAnalysis& 
   for (size_t i = 0; i < analysis.cards.size(); ++i) {
     const engine::PlayedCard& card = analysis.cards[i];
     out += std::string(i ? "," : "") + "{\"card\":\"" + notation::cardName(card.card) +
-           "\",\"seat\":\"" + notation::seatLetter(notation::seatAt(card.seat)) +
+           "\",\"seat\":\"" + notation::seatLetter(card.seat) +
            "\",\"cost\":" + std::to_string(card.cost()) +
            ",\"tricks\":" + std::to_string(card.tricks) + "}";
   }
@@ -121,7 +121,7 @@ int runPlayCommand(int argc, char** argv) {
           if (error.empty()) {
             const engine::PlayAnalysis analysis =
                 engine::analysePlay(*solver, played.board.cards, played.record.contract,
-                                    notation::index(played.record.leader), played.record.tricks);
+                                    played.record.leader, played.record.tricks);
             if (analysis.error.empty())
               answer.line = analysisJson(played, analysis);
             else

@@ -24,7 +24,6 @@ namespace {
 const char kUsage[] =
     "usage: ddsolve simulate [--count N] [--seed S] [--shard I/K] [--threads N] [--vul V]\n"
     "                        [--contract 4H-N ...] [--deals] [CONSTRAINT ...]\n";
-const char* const kSeats[4] = {"N", "E", "S", "W"};
 
 int refuse(const std::string& message) {
   std::fprintf(stderr, "ddsolve simulate: %s\n%s", message.c_str(), kUsage);
@@ -34,10 +33,11 @@ int refuse(const std::string& message) {
 void printTable(const engine::TableSummary& summary) {
   std::printf("\n%llu deals: average tricks\n        S      H      D      C     NT\n",
               (unsigned long long)summary.deals());
-  for (int declarer = 0; declarer < 4; ++declarer) {
-    std::printf("  %s", kSeats[declarer]);
-    for (int strain = 0; strain < 5; ++strain)
-      std::printf(" %6.2f", summary.averageTricks(declarer, strain));
+  for (int declarer = 0; declarer < notation::kSeats; ++declarer) {
+    const notation::Seat seat = notation::seatAt(declarer);
+    std::printf("  %c", notation::seatLetter(seat));
+    for (int strain = 0; strain < notation::kStrains; ++strain)
+      std::printf(" %6.2f", summary.averageTricks(seat, notation::strainAt(strain)));
     std::printf("\n");
   }
   for (const engine::TableSummary::ContractOdds& odds : summary.contracts())

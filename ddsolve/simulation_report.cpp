@@ -7,9 +7,6 @@
 
 namespace {
 
-const char* const kSeats[4] = {"N", "E", "S", "W"};
-const char* const kStrains[5] = {"S", "H", "D", "C", "NT"};
-
 std::string number(const char* format, double value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
@@ -59,14 +56,16 @@ std::string tableSummaryJson(const engine::TableSummary& summary,
   std::string out = "{\"deals\":" + std::to_string(summary.deals()) +
                     ",\"seed\":" + std::to_string(seed) + ",\"vul\":\"" +
                     notation::vulnerabilityName(vulnerability) + "\",\"tricks\":{";
-  for (int declarer = 0; declarer < 4; ++declarer) {
-    out += std::string(declarer ? "," : "") + "\"" + kSeats[declarer] + "\":{";
-    for (int strain = 0; strain < 5; ++strain) {
-      out += std::string(strain ? "," : "") + "\"" + kStrains[strain] +
-             "\":{\"average\":" + number("%.2f", summary.averageTricks(declarer, strain)) +
+  for (int declarer = 0; declarer < notation::kSeats; ++declarer) {
+    const notation::Seat seat = notation::seatAt(declarer);
+    out += std::string(declarer ? "," : "") + "\"" + notation::seatLetter(seat) + "\":{";
+    for (int strain = 0; strain < notation::kStrains; ++strain) {
+      const notation::Strain trumps = notation::strainAt(strain);
+      out += std::string(strain ? "," : "") + "\"" + notation::strainName(trumps) +
+             "\":{\"average\":" + number("%.2f", summary.averageTricks(seat, trumps)) +
              ",\"counts\":[";
       for (int tricks = 0; tricks <= 13; ++tricks)
-        out += (tricks ? "," : "") + std::to_string(summary.count(declarer, strain, tricks));
+        out += (tricks ? "," : "") + std::to_string(summary.count(seat, trumps, tricks));
       out += "]}";
     }
     out += "}";

@@ -14,8 +14,11 @@ using notation::Range;
 using notation::SeatConstraints;
 
 constexpr int kHighCardPoints[13] = {4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-const char* const kSeatNames[4] = {"North", "East", "South", "West"};
-const char* const kOwnerNames[6] = {"North", "East", "South", "West", "North-South", "East-West"};
+// Owners 0..3 are the seats N, E, S, W; 4 and 5 the sides North-South, East-West.
+const char* ownerName(int owner) {
+  return owner < 4 ? notation::seatName(notation::seatAt(owner))
+                   : notation::sideFullName(owner - 4);
+}
 // Attempts of the trial run that estimates how often the drawn deals qualify.
 constexpr std::uint64_t kTrialAttempts = 1000000;
 constexpr std::uint64_t kTrialAccepted = 200;
@@ -316,7 +319,8 @@ Dealer::Dealer(const DealConstraints& constraints) : plan_(new Plan) {
   }
   for (int seat = 0; seat < 4; ++seat) {
     if (givenCount[seat] > 13) {
-      error_ = std::string(kSeatNames[seat]) + " is given more than 13 cards";
+      error_ =
+          std::string(notation::seatName(notation::seatAt(seat))) + " is given more than 13 cards";
       return;
     }
     plan.slots[seat] = 13 - givenCount[seat];
@@ -342,9 +346,10 @@ Dealer::Dealer(const DealConstraints& constraints) : plan_(new Plan) {
               range.low > sum(side, side + 2, suit, true);
     }
     if (apart) {
-      error_ = std::string("no deal meets the constraints: the ") +
-               (suit < 0 ? "points" : std::string("lengths in ") + "SHDC"[suit]) +
-               " of the seats and sides cannot add up";
+      error_ =
+          std::string("no deal meets the constraints: the ") +
+          (suit < 0 ? "points" : std::string("lengths in ") + notation::upperSuitLetter(suit)) +
+          " of the seats and sides cannot add up";
       return;
     }
   }
@@ -359,7 +364,7 @@ Dealer::Dealer(const DealConstraints& constraints) : plan_(new Plan) {
     const std::uint64_t all = choose(int(plan.freeCards.size()), slots);
     const std::uint64_t qualifying = samplers[owner]->total();
     if (qualifying == 0) {
-      error_ = std::string("no deal meets the constraints: ") + kOwnerNames[owner] +
+      error_ = std::string("no deal meets the constraints: ") + ownerName(owner) +
                "'s alone cannot be met";
       return;
     }
@@ -373,7 +378,7 @@ Dealer::Dealer(const DealConstraints& constraints) : plan_(new Plan) {
     std::snprintf(text, sizeof text,
                   "the constraints are too rare: %s's alone are met by one deal in %.3g (the "
                   "dealer draws no rarer than one in %.0e)",
-                  kOwnerNames[plan.drawn], 1 / rarest, 1 / kRarestShare);
+                  ownerName(plan.drawn), 1 / rarest, 1 / kRarestShare);
     error_ = text;
     return;
   }

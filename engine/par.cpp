@@ -11,7 +11,6 @@ constexpr int kContracts = 35;  // 1C .. 7NT in bidding order
 
 // Strains in bidding order (clubs up to notrump) as TrickTable strain indices.
 constexpr int kBiddingOrder[5] = {3, 2, 1, 0, 4};
-const char* const kSideNames[kSides] = {"NS", "EW"};
 
 int levelOf(int contract) { return contract / 5 + 1; }
 int strainOf(int contract) { return kBiddingOrder[contract % 5]; }
@@ -177,7 +176,7 @@ Par par(const TrickTable& table, Seat dealer, Vulnerability vulnerability) {
       const bool first = tricks[side][strain] == best[side][strain];
       const bool second = tricks[side + 2][strain] == best[side][strain];
       if (first && second)
-        name += kSideNames[side];
+        name += notation::sideName(side);
       else
         name += notation::seatLetter(notation::seatAt(first ? side : side + 2));
       answer.contracts.push_back(name);

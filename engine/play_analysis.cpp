@@ -3,25 +3,22 @@
 namespace engine {
 namespace {
 
-const char* const kSeatNames[4] = {"North", "East", "South", "West"};
-
-std::string cardText(int card) {
-  return std::string(1, "SHDC"[card / 13]) + "AKQJT98765432"[card % 13];
-}
+const char* seatName(int seat) { return notation::seatName(notation::seatAt(seat)); }
 
 }  // namespace
 
 PlayAnalysis analysePlay(Solver& solver, const DealCards& deal, const notation::Contract& contract,
-                         int leader, const std::vector<std::array<int, 4>>& tricks) {
+                         Seat leaderSeat, const std::vector<std::array<int, 4>>& tricks) {
   PlayAnalysis analysis;
   const int strain = notation::index(contract.strain);
   const int declarer = notation::index(contract.declarer);
   const int declarerSide = declarer & 1;
+  const int leader = notation::index(leaderSeat);
   int cards[52];
   for (int i = 0; i < 52; ++i) cards[i] = deal[i];
   if (leader != (declarer + 1) % 4) {
-    analysis.error = std::string("the Play section starts with ") + kSeatNames[leader] +
-                     ", not declarer's left-hand opponent " + kSeatNames[(declarer + 1) % 4];
+    analysis.error = std::string("the Play section starts with ") + seatName(leader) +
+                     ", not declarer's left-hand opponent " + seatName((declarer + 1) % 4);
     return analysis;
   }
   const Figures start = solver.figures(cards, contract.strain, notation::seatAt(leader));
@@ -41,16 +38,16 @@ PlayAnalysis analysePlay(Solver& solver, const DealCards& deal, const notation::
         // The hand stops here; no later card may follow.
         for (int later = k + 1; later < 4; ++later)
           if (tricks[t][(onLead + later) % 4] >= 0) {
-            analysis.error = where + kSeatNames[(onLead + later) % 4] + " plays " +
-                             cardText(tricks[t][(onLead + later) % 4]) + " after " +
-                             kSeatNames[seat] + " played no card";
+            analysis.error = where + seatName((onLead + later) % 4) + " plays " +
+                             notation::pbnCardName(tricks[t][(onLead + later) % 4]) + " after " +
+                             seatName(seat) + " played no card";
             return analysis;
           }
         for (size_t after = t + 1; after < tricks.size(); ++after)
           for (int s = 0; s < 4; ++s)
             if (tricks[after][s] >= 0) {
-              analysis.error = "trick " + std::to_string(after + 1) + ": " + kSeatNames[s] +
-                               " plays " + cardText(tricks[after][s]) +
+              analysis.error = "trick " + std::to_string(after + 1) + ": " + seatName(s) +
+                               " plays " + notation::pbnCardName(tricks[after][s]) +
                                " after a trick left unfinished";
               return analysis;
             }
@@ -58,23 +55,23 @@ PlayAnalysis analysePlay(Solver& solver, const DealCards& deal, const notation::
         break;
       }
       if (cards[card] != seat + 1) {
-        analysis.error = where + kSeatNames[seat] + " plays " + cardText(card) +
-                         ", which is not in " + kSeatNames[seat] + "'s hand";
+        analysis.error = where + seatName(seat) + " plays " + notation::pbnCardName(card) +
+                         ", which is not in " + seatName(seat) + "'s hand";
         return analysis;
       }
       if (k > 0 && card / 13 != played[0] / 13) {
         const int led = played[0] / 13;
         for (int other = led * 13; other < led * 13 + 13; ++other)
           if (cards[other] == seat + 1) {
-            analysis.error = where + kSeatNames[seat] + " plays " + cardText(card) + " but holds " +
-                             cardText(other) + " of the suit led";
+            analysis.error = where + seatName(seat) + " plays " + notation::pbnCardName(card) +
+                             " but holds " + notation::pbnCardName(other) + " of the suit led";
             return analysis;
           }
       }
       const Figures figures = solver.figures(cards, contract.strain, notation::seatAt(seat));
       PlayedCard result;
       result.card = card;
-      result.seat = seat;
+      result.seat = notation::seatAt(seat);
       result.best = taken[seat & 1] + (seat % 2 == 0 ? figures.ns : figures.ew);
       result.tricks = taken[seat & 1] + figures.cardValue[card];
       analysis.cards.push_back(result);

@@ -15,7 +15,7 @@ namespace engine {
 
 struct PlayedCard {
   int card = 0;  // card index
-  int seat = 0;  // 0..3 = N, E, S, W
+  Seat seat = Seat::kNorth;
   // The tricks the card's side takes in the whole hand with best play from
   // here: after its best card, and after the card played.
   int best = 0;
@@ -36,6 +36,6 @@ struct PlayAnalysis {
 // hand stops at the first card not played). The first trick is led by
 // `leader`, which must be declarer's left-hand opponent.
 PlayAnalysis analysePlay(Solver& solver, const DealCards& deal, const notation::Contract& contract,
-                         int leader, const std::vector<std::array<int, 4>>& tricks);
+                         Seat leader, const std::vector<std::array<int, 4>>& tricks);
 
 }  // namespace engine

@@ -78,11 +78,11 @@ void TableSummary::add(const TrickTable& table) {
   }
 }
 
-double TableSummary::averageTricks(int declarer, int strain) const {
+double TableSummary::averageTricks(Seat declarer, Strain strain) const {
   if (deals_ == 0) return 0;
   double sum = 0;
   for (int tricks = 0; tricks <= 13; ++tricks)
-    sum += double(tricks) * double(counts_[declarer][strain][tricks]);
+    sum += double(tricks) * double(count(declarer, strain, tricks));
   return sum / double(deals_);
 }
 

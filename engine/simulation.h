@@ -65,10 +65,10 @@ class TableSummary {
 
   std::uint64_t deals() const { return deals_; }
   // Deals on which the declarer took that many tricks in the strain.
-  std::uint64_t count(int declarer, int strain, int tricks) const {
-    return counts_[declarer][strain][tricks];
+  std::uint64_t count(Seat declarer, Strain strain, int tricks) const {
+    return counts_[notation::index(declarer)][notation::index(strain)][tricks];
   }
-  double averageTricks(int declarer, int strain) const;
+  double averageTricks(Seat declarer, Strain strain) const;
 
   struct ContractOdds {
     notation::Contract contract;

@@ -3,23 +3,6 @@
 #include <cctype>
 
 namespace notation {
-namespace {
-
-int seatOf(char c) {
-  switch (std::toupper(static_cast<unsigned char>(c))) {
-    case 'N':
-      return 0;
-    case 'E':
-      return 1;
-    case 'S':
-      return 2;
-    case 'W':
-      return 3;
-  }
-  return -1;
-}
-
-}  // namespace
 
 bool parseContract(const std::string& text, bool allowSide, Contract& contract,
                    std::string& error) {
@@ -33,25 +16,19 @@ bool parseContract(const std::string& text, bool allowSide, Contract& contract,
   if (t.empty() || t[0] < '1' || t[0] > '7') return refuse("no level 1 to 7");
   contract.level = t[0] - '0';
   size_t at = 1;
-  if (t.compare(at, 2, "NT") == 0) {
-    contract.strain = Strain::kNotrump;
-    at += 2;
-  } else if (t.compare(at, 1, "N") == 0) {
-    contract.strain = Strain::kNotrump;
-    at += 1;
-  } else if (at < t.size() && std::string("SHDC").find(t[at]) != std::string::npos) {
-    contract.strain = strainAt(int(std::string("SHDC").find(t[at])));
-    ++at;
-  } else {
-    return refuse("no strain S, H, D, C or NT");
-  }
+  // "NT" before "N": both name notrump.
+  const size_t strainLength = strainOfName(t.substr(at, 2)) ? 2 : 1;
+  const std::optional<Strain> strain = strainOfName(t.substr(at, strainLength));
+  if (!strain) return refuse("no strain S, H, D, C or NT");
+  contract.strain = *strain;
+  at += strainLength;
   contract.doubling = 0;
   while (at < t.size() && t[at] == 'X' && contract.doubling < 2) ++contract.doubling, ++at;
   if (at >= t.size() || t[at] != '-') return refuse("no '-' before the declarer");
   ++at;
   const std::string who = t.substr(at);
-  if (who.size() == 1 && seatOf(who[0]) >= 0) {
-    contract.declarer = seatAt(seatOf(who[0]));
+  if (who.size() == 1 && seatOfLetter(who[0])) {
+    contract.declarer = *seatOfLetter(who[0]);
     contract.side = false;
     return true;
   }
@@ -68,7 +45,7 @@ std::string contractText(const Contract& contract) {
   std::string text = std::to_string(contract.level) + strainName(contract.strain);
   text += std::string(size_t(contract.doubling), 'X') + "-";
   if (contract.side)
-    text += index(contract.declarer) % 2 == 0 ? "NS" : "EW";
+    text += sideName(index(contract.declarer) % 2);
   else
     text += seatLetter(contract.declarer);
   return text;

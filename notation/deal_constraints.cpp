@@ -5,37 +5,13 @@
 namespace notation {
 namespace {
 
-const char kRanks[] = "AKQJT98765432";  // card index order within a suit
-const char* const kSeatNames[4] = {"North", "East", "South", "West"};
 const char kForms[] =
     "N=AKQ2.K43.J92.A87, N=AK..., hcp:N=15-17, hcp:NS=25+, S:N=5+, shape:N=5332, balanced:N";
 
+// 0..3 for N, E, S, W in either case, -1 for any other character.
 int seatOf(char c) {
-  switch (std::toupper(static_cast<unsigned char>(c))) {
-    case 'N':
-      return 0;
-    case 'E':
-      return 1;
-    case 'S':
-      return 2;
-    case 'W':
-      return 3;
-  }
-  return -1;
-}
-
-int suitOf(char c) {
-  switch (std::toupper(static_cast<unsigned char>(c))) {
-    case 'S':
-      return 0;
-    case 'H':
-      return 1;
-    case 'D':
-      return 2;
-    case 'C':
-      return 3;
-  }
-  return -1;
+  const std::optional<Seat> seat = seatOfLetter(c);
+  return seat ? index(*seat) : -1;
 }
 
 // A seat ("N") or a side ("NS", "SN", "EW", "WE"): who = 0..3 for a seat,
@@ -108,16 +84,14 @@ bool addHand(const std::string& argument, int seat, const std::string& text,
       voidMark = true;
       continue;
     }
-    int rank = -1;
-    for (int r = 0; r < 13; ++r)
-      if (kRanks[r] == std::toupper(static_cast<unsigned char>(c))) rank = r;
-    if (c == '1' && i + 1 < text.size() && text[i + 1] == '0') rank = 4, ++i;
+    int rank = rankOfLetter(c);
+    if (c == '1' && i + 1 < text.size() && text[i + 1] == '0') rank = rankOfLetter('T'), ++i;
     if (rank < 0) return error = quoted + "'" + c + "' is not a rank", false;
     if (voidMark) return error = quoted + "a suit marked '-' holds no card", false;
-    const int index = suit * 13 + rank;
+    const int index = cardAt(suit, rank);
     if (given[index] != 0 && given[index] != seat + 1)
-      return error = quoted + std::string(1, "SHDC"[suit]) + kRanks[rank] + " is given to " +
-                     kSeatNames[given[index] - 1] + " already",
+      return error = quoted + pbnCardName(index) + " is given to " +
+                     seatName(seatAt(given[index] - 1)) + " already",
              false;
     given[index] = seat + 1;
   }
@@ -125,7 +99,8 @@ bool addHand(const std::string& argument, int seat, const std::string& text,
   int count = 0;
   for (int value : given) count += value == seat + 1;
   if (count > 13)
-    return error = quoted + kSeatNames[seat] + " would hold " + std::to_string(count) + " cards",
+    return error =
+               quoted + seatName(seatAt(seat)) + " would hold " + std::to_string(count) + " cards",
            false;
   for (int s = 0; s < 4; ++s)
     if (voids[s]) narrow(constraints.seats[seat].length[s], Range{0, 0});
@@ -183,7 +158,7 @@ bool addConstraint(const std::string& argument, DealConstraints& constraints, st
       narrow(constraints.seats[who].length[suit], Range{value[suit] - '0', value[suit] - '0'});
     return true;
   }
-  const int suit = form.size() == 1 ? suitOf(form[0]) : -1;
+  const int suit = form.size() == 1 ? suitOfLetter(form[0]) : -1;
   if (suit < 0)
     return error = "unknown constraint \"" + argument + "\" (forms: " + kForms + ")", false;
   Range range;

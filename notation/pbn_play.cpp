@@ -5,37 +5,21 @@
 namespace notation {
 namespace {
 
-int seatOf(const std::string& text) {
-  if (text.size() != 1) return -1;
-  switch (std::toupper(static_cast<unsigned char>(text[0]))) {
-    case 'N':
-      return 0;
-    case 'E':
-      return 1;
-    case 'S':
-      return 2;
-    case 'W':
-      return 3;
-  }
-  return -1;
+// A seat tag's value: one letter, either case.
+std::optional<Seat> seatOf(const std::string& text) {
+  if (text.size() != 1) return std::nullopt;
+  return seatOfLetter(text[0]);
 }
 
 // "SA", "hT", "D10": suit letter then rank; -1 for anything else.
 int cardOf(const std::string& token) {
-  static const char kSuits[] = "SHDC";
-  static const char kRanks[] = "AKQJT98765432";
   if (token.size() < 2) return -1;
-  int suit = -1, rank = -1;
-  for (int s = 0; s < 4; ++s)
-    if (std::toupper(static_cast<unsigned char>(token[0])) == kSuits[s]) suit = s;
+  const int suit = suitOfLetter(token[0]);
   const std::string rankText = token.substr(1);
-  if (rankText == "10") {
-    rank = 4;
-  } else if (rankText.size() == 1) {
-    for (int r = 0; r < 13; ++r)
-      if (std::toupper(static_cast<unsigned char>(rankText[0])) == kRanks[r]) rank = r;
-  }
-  return suit < 0 || rank < 0 ? -1 : suit * 13 + rank;
+  const int rank = rankText == "10"       ? rankOfLetter('T')
+                   : rankText.size() == 1 ? rankOfLetter(rankText[0])
+                                          : -1;
+  return suit < 0 || rank < 0 ? -1 : cardAt(suit, rank);
 }
 
 // The contract tag: "4H", "3NTX", "6SXX"; "Pass" and the like are no contract to play.
@@ -69,18 +53,18 @@ bool readPlayRecord(const pbn::Board& board, PlayRecord& record, std::string& er
     return true;
   }
   if (!readContract(contract->value, record.contract, error)) return true;
-  const int declarerSeat = seatOf(declarer->value);
-  if (declarerSeat < 0) {
+  const std::optional<Seat> declarerSeat = seatOf(declarer->value);
+  if (!declarerSeat) {
     error = "the Declarer tag \"" + declarer->value + "\" is not a seat";
     return true;
   }
-  record.contract.declarer = seatAt(declarerSeat);
-  const int leader = seatOf(play->value);
-  if (leader < 0) {
+  record.contract.declarer = *declarerSeat;
+  const std::optional<Seat> leader = seatOf(play->value);
+  if (!leader) {
     error = "the Play tag \"" + play->value + "\" is not a seat";
     return true;
   }
-  record.leader = seatAt(leader);
+  record.leader = *leader;
 
   // Comments out first ({...} over any lines, ; to the line's end), keeping
   // the line ends; then tokens line by line, a line with cards a trick.
@@ -133,7 +117,7 @@ bool readPlayRecord(const pbn::Board& board, PlayRecord& record, std::string& er
         error = where + "\"" + token + "\" is not a card";
         return true;
       }
-      trick[(leader + column++) % 4] = card;
+      trick[index(nextSeat(*leader, column++))] = card;
     }
     if (column == 0) continue;
     if (record.tricks.size() == 13) {

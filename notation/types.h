@@ -39,9 +39,24 @@ constexpr std::optional<Seat> seatOfLetter(char letter) {
   return std::nullopt;
 }
 
+// "NS", "EW" for the sides 0 (North-South) and 1 (East-West).
+constexpr const char* sideName(int side) { return side == 0 ? "NS" : "EW"; }
+// "North-South", "East-West".
+constexpr const char* sideFullName(int side) { return side == 0 ? "North-South" : "East-West"; }
+
 // "S", "H", "D", "C", "NT".
 constexpr const char* strainName(Strain strain) {
   return index(strain) == 4 ? "NT" : &"S\0H\0D\0C"[2 * index(strain)];
+}
+// The strain a name gives, either case: S, H, D, C, and N or NT for notrump;
+// nothing for any other text.
+inline std::optional<Strain> strainOfName(const std::string& name) {
+  if (name.size() == 2 && (name[0] == 'N' || name[0] == 'n') && (name[1] == 'T' || name[1] == 't'))
+    return Strain::kNotrump;
+  if (name.size() != 1) return std::nullopt;
+  for (int strain = 0; strain < kStrains; ++strain)
+    if (name[0] == "SHDCN"[strain] || name[0] == "shdcn"[strain]) return strainAt(strain);
+  return std::nullopt;
 }
 
 // Cards by index: suit * 13 + 12 - rank, suits spades..clubs, ranks two..ace = 0..12.
@@ -58,9 +73,21 @@ constexpr int rankOfLetter(char letter) {
 }
 // The suit letters of card names, lower case as the report writes them.
 constexpr char suitLetter(int suit) { return "shdc"[suit]; }
+// Upper case, as PBN and the messages write them: "S", "H", "D", "C".
+constexpr char upperSuitLetter(int suit) { return "SHDC"[suit]; }
+// The suit a letter names, either case; -1 for any other character.
+constexpr int suitOfLetter(char letter) {
+  for (int suit = 0; suit < 4; ++suit)
+    if (letter == "SHDC"[suit] || letter == "shdc"[suit]) return suit;
+  return -1;
+}
 // A card's name as the report writes it, rank then suit: "as", "th", "2c".
 inline std::string cardName(int card) {
   return {"23456789tjqka"[rankOfCard(card)], suitLetter(suitOfCard(card))};
+}
+// As PBN writes a card, suit then rank: "SA", "HT", "C2".
+inline std::string pbnCardName(int card) {
+  return {upperSuitLetter(suitOfCard(card)), rankLetter(rankOfCard(card))};
 }
 
 // As PBN names it: None, NS, EW, All.

@@ -272,14 +272,14 @@ py::dict playCosts(const std::string& deal, const std::string& contractText,
   {
     py::gil_scoped_release release;
     engine::Solver solver;
-    analysis = engine::analysePlay(solver, cards, contract, leader, tricks);
+    analysis = engine::analysePlay(solver, cards, contract, notation::seatAt(leader), tricks);
   }
   if (!analysis.error.empty()) throw py::value_error(analysis.error);
   py::list list;
   for (const engine::PlayedCard& card : analysis.cards) {
     py::dict entry;
     entry["card"] = notation::cardName(card.card);
-    entry["seat"] = std::string(1, notation::seatLetter(notation::seatAt(card.seat)));
+    entry["seat"] = std::string(1, notation::seatLetter(card.seat));
     entry["cost"] = card.cost();
     entry["tricks"] = card.tricks;
     list.append(entry);
