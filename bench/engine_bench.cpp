@@ -133,8 +133,7 @@ unsigned long long engineSignature(const std::vector<std::string>& bodies) {
   for (const std::string& body : bodies) {
     const notation::RequestPosition p = position(body);
     engine::Solver solver;
-    signature +=
-        solver.figures(p.cards.data(), notation::index(p.strain), notation::index(p.mover)).nodes;
+    signature += solver.figures(p.cards.data(), p.strain, p.mover).nodes;
   }
   return signature;
 }
@@ -156,8 +155,8 @@ unsigned long long runEngineBench(const std::vector<std::string>& bodies, bool t
       const notation::RequestPosition position = positions[p];
       engine::Solver solver;
       const auto start = Clock::now();
-      const engine::Figures f = solver.figures(
-          position.cards.data(), notation::index(position.strain), notation::index(position.mover));
+      const engine::Figures f =
+          solver.figures(position.cards.data(), position.strain, position.mover);
       const double ms = millisecondsSince(start);
       pass.push_back(ms);
       if (round > 0) continue;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #define engine engine_old
@@ -27,6 +28,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Builds from before seats and strains were typed take them as plain ints.
+template <typename Solver>
+void solveFigures(Solver& solver, const int cards[52], int strain, int mover) {
+  if constexpr (std::is_invocable_v<decltype(&Solver::figures), Solver&, const int*, int, int>)
+    solver.figures(cards, strain, mover);
+  else
+    solver.figures(cards, notation::strainAt(strain), notation::seatAt(mover));
+}
+
 // Every card's figures for each of the 20 strains and players to move, one
 // solver for the deal; or the deal's 4x5 table.
 template <typename Solver>
@@ -35,7 +45,7 @@ double solveMilliseconds(const int cards[52], bool figures, unsigned long long* 
   const auto start = Clock::now();
   if (figures) {
     for (int strain = 0; strain < 5; strain++)
-      for (int mover = 0; mover < 4; mover++) solver.figures(cards, strain, mover);
+      for (int mover = 0; mover < 4; mover++) solveFigures(solver, cards, strain, mover);
   } else {
     solver.table(cards);
   }

@@ -118,7 +118,8 @@ int runSimulationBench() {
   const double cpu = cpuSeconds() - cpuBefore;
   engine::Solver solver;
   start = Clock::now();
-  for (const engine::DealCards& cards : deals) solver.figures(cards.data(), 4, 3);
+  for (const engine::DealCards& cards : deals)
+    solver.figures(cards.data(), engine::Strain::kNotrump, engine::Seat::kWest);
   const double oneThread = secondsSince(start);
   std::printf(
       "  lead 3NT-S, 1000 deals: %.2f s on %d threads; their figures on 1 thread %.2f s, / %d "

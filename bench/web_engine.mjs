@@ -3,14 +3,16 @@
 // bench/positions.txt by a fresh solver on one thread, as `bench --engine`
 // times them. Each side runs the deals ROUNDS times and keeps each deal's
 // fastest. The node counts must agree deal for deal: the same search.
-// Usage (scripts/bench-web runs it): node bench/web_engine.mjs BENCH SITE [ROUNDS]
-import { spawn } from "node:child_process";
+// Then a lead problem's simulation in the browser's workers against `ddsolve
+// lead` on as many threads, the same deals: the wall time of each.
+// Usage (scripts/bench-web runs it): node bench/web_engine.mjs BENCH SITE [ROUNDS] [DDSOLVE]
+import { spawn, spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const [benchProgram, site, roundsArg] = process.argv.slice(2);
+const [benchProgram, site, roundsArg, ddsolve] = process.argv.slice(2);
 if (!benchProgram || !site) {
   console.error("usage: node bench/web_engine.mjs BENCH SITE [ROUNDS]");
   process.exit(2);
@@ -64,10 +66,22 @@ const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
   args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
 });
+// The lead problem of the simulation bench.
+const LEAD = { kind: "lead", contracts: ["3NT-S"], constraints: ["W=KQ5.A762.J93.T84", "hcp:N=10-12", "hcp:S=13-15"], seed: 1, count: 400 };
 let wasm;
+let simulation;
 try {
   const page = await browser.newPage();
   await page.goto(server.url);
+  if (ddsolve) {
+    simulation = await page.evaluate(async (request) => {
+      const engine = await import(new URL("engine/client.js", location.href).href);
+      await engine.simulate({ ...request, count: 20 }); // the workers started
+      const start = performance.now();
+      const run = await engine.simulate(request);
+      return { ms: performance.now() - start, text: run.text, workers: Math.max(1, engine.engineWorkers() - 1) };
+    }, LEAD);
+  }
   wasm = await page.evaluate(
     async ([bodies, rounds]) => {
       const worker = new Worker("engine/worker.js");
@@ -124,4 +138,21 @@ console.log(`wasm/native time: ${(total(mine) / total(theirs)).toFixed(2)} (targ
 if (!same) {
   console.log("the node counts differ: the WebAssembly build does not search as the native engine does");
   process.exit(1);
+}
+
+if (simulation) {
+  const args = ["lead", "--threads", String(simulation.workers), ...LEAD.contracts.flatMap((c) => ["--contract", c]),
+    "--seed", String(LEAD.seed), "--count", String(LEAD.count), ...LEAD.constraints];
+  const start = performance.now();
+  const run = spawnSync(ddsolve, args, { encoding: "utf8" });
+  const nativeMs = performance.now() - start;
+  const withoutSeconds = (text) => text.trim().replace(/,"seconds":[\d.]+/, "");
+  console.log(`\nddsolve ${args.join(" ")}`);
+  console.log(`native: ${(nativeMs / 1000).toFixed(2)} s on ${simulation.workers} threads`);
+  console.log(`wasm:   ${(simulation.ms / 1000).toFixed(2)} s on ${simulation.workers} workers`);
+  console.log(`wasm/native time: ${(simulation.ms / nativeMs).toFixed(2)}`);
+  if (run.status !== 0 || withoutSeconds(run.stdout) !== withoutSeconds(simulation.text)) {
+    console.log("the simulation's reports differ");
+    process.exit(1);
+  }
 }

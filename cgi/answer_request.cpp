@@ -67,7 +67,7 @@ bool parseForm(const std::string& body, AnswerRequest& request, std::string& mes
         message = "request error: the dealer is N, E, S or W";
         return false;
       }
-      request.dealer = notation::index(*dealer);
+      request.dealer = *dealer;
     } else if (name == "vul") {
       bool found = false;
       for (int v = 0; v < 4; v++) {
@@ -123,8 +123,8 @@ bool readAnswerRequest(const std::string& body, AnswerRequest& request, std::str
         "played";
     return false;
   }
-  request.strain = notation::index(position.strain);
-  request.mover = notation::index(position.mover);
+  request.strain = position.strain;
+  request.mover = position.mover;
   return true;
 }
 
@@ -135,7 +135,7 @@ std::string tableFields(const AnswerRequest& request, const engine::TrickTable& 
   // has a name of its own.
   char ms[48];
   std::snprintf(ms, sizeof ms, ",\"%s\":%.1f", request.figures ? "tableMs" : "ms", milliseconds);
-  return "\"tricks\":" + notation::tricksJson(table.tricks) +
+  return "\"tricks\":" + notation::tricksJson(table.rows()) +
          ",\"par\":" + notation::parJson(par.score, par.contracts) + ms;
 }
 

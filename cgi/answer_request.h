@@ -12,11 +12,11 @@ struct AnswerRequest {
   std::string position;  // the 56 characters of solver.cgi's request body
   bool figures = true;
   bool table = false;
-  int dealer = 0;  // 0..3 = N, E, S, W
+  notation::Seat dealer = notation::Seat::kNorth;
   engine::Vulnerability vulnerability = engine::Vulnerability::kNone;
   int cards[52] = {};
-  int strain = 0;
-  int mover = 0;
+  notation::Strain strain = notation::Strain::kSpades;
+  notation::Seat mover = notation::Seat::kNorth;
 };
 
 // Reads body (position=...&figures=0|1&table=0|1&dealer=N|E|S|W&vul=None|NS|EW|All,

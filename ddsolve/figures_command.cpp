@@ -46,8 +46,7 @@ std::string answer(engine::Solver& solver, const std::string& line, std::size_t 
     return notation::errorJson(p.error);
   }
   const auto start = std::chrono::steady_clock::now();
-  const engine::Figures f =
-      solver.figures(p.cards.data(), notation::index(p.strain), notation::index(p.mover));
+  const engine::Figures f = solver.figures(p.cards.data(), p.strain, p.mover);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return notation::figuresJson({f.ns, f.ew, f.best, f.cardValue, f.nodes}, ms);

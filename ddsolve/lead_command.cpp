@@ -72,7 +72,7 @@ int runLeadCommand(int argc, char** argv) {
   if (!notation::parseConstraints(arguments, constraints, error)) return refuse(error);
   const std::string problem = leadProblemError(contract, constraints);
   if (!problem.empty()) return refuse(problem);
-  const int leader = engine::openingLeader(contract);
+  const notation::Seat leader = engine::openingLeader(contract);
   const engine::Dealer dealer(constraints);
   if (!dealer.error().empty()) {
     std::fprintf(stderr, "ddsolve lead: %s\n", dealer.error().c_str());
@@ -104,8 +104,7 @@ int runLeadCommand(int argc, char** argv) {
   if (isatty(STDOUT_FILENO)) {
     const std::vector<engine::LeadSummary::Card> cards = summary.cards();
     std::printf("\n%s led by %c, %llu deals: the defenders' tricks\n",
-                notation::contractText(contract).c_str(),
-                notation::seatLetter(notation::seatAt(leader)),
+                notation::contractText(contract).c_str(), notation::seatLetter(leader),
                 (unsigned long long)summary.deals());
     std::printf("  card  tricks     se   sets%s\n", haveVulnerability ? "   score" : "");
     for (const engine::LeadSummary::Card& card : cards) {

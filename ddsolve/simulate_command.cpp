@@ -96,7 +96,7 @@ int runSimulateCommand(int argc, char** argv) {
         if (writeDeals) {
           std::printf("{\"number\":%llu,\"deal\":\"%s\",\"tricks\":%s}\n",
                       (unsigned long long)number + 1, pbn::dealText(cards).c_str(),
-                      notation::tricksJson(table.tricks).c_str());
+                      notation::tricksJson(table.rows()).c_str());
         }
         progress.update(summary.deals());
         return !std::ferror(stdout);

@@ -20,13 +20,13 @@ std::string number(const char* format, double value) {
 
 std::string leadProblemError(const notation::Contract& contract,
                              const notation::DealConstraints& constraints) {
-  const int leader = engine::openingLeader(contract);
+  const notation::Seat leader = engine::openingLeader(contract);
   int held = 0;
-  for (int value : constraints.given) held += value == leader + 1;
+  for (int value : constraints.given) held += value == notation::index(leader) + 1;
   if (held == 13) return "";
-  return std::string("the leader, ") + notation::seatLetter(notation::seatAt(leader)) +
-         ", needs a whole hand (" + notation::seatLetter(notation::seatAt(leader)) +
-         "=AKQ2.K43.J92.A87); " + std::to_string(held) + " of his cards are given";
+  return std::string("the leader, ") + notation::seatLetter(leader) + ", needs a whole hand (" +
+         notation::seatLetter(leader) + "=AKQ2.K43.J92.A87); " + std::to_string(held) +
+         " of his cards are given";
 }
 
 std::string leadReport(const engine::LeadSummary& summary, const notation::Contract& contract,
@@ -41,16 +41,16 @@ std::string leadReport(const engine::LeadSummary& summary, const notation::Contr
     if (withScore) out += ",\"score\":" + number("%.1f", card.score);
     out += "}\n";
   }
-  const int leader = engine::openingLeader(contract);
+  const notation::Seat leader = engine::openingLeader(contract);
   char line[256];
-  std::snprintf(
-      line, sizeof line,
-      "{\"contract\":\"%s\",\"leader\":\"%c\",\"vul\":\"%s\",\"deals\":%llu,"
-      "\"seed\":%llu,\"best\":%s,\"seconds\":%.1f}",
-      notation::contractText(contract).c_str(), notation::seatLetter(notation::seatAt(leader)),
-      notation::vulnerabilityName(vulnerability), (unsigned long long)summary.deals(),
-      (unsigned long long)seed,
-      cards.empty() ? "null" : ("\"" + notation::cardName(cards[0].card) + "\"").c_str(), seconds);
+  std::snprintf(line, sizeof line,
+                "{\"contract\":\"%s\",\"leader\":\"%c\",\"vul\":\"%s\",\"deals\":%llu,"
+                "\"seed\":%llu,\"best\":%s,\"seconds\":%.1f}",
+                notation::contractText(contract).c_str(), notation::seatLetter(leader),
+                notation::vulnerabilityName(vulnerability), (unsigned long long)summary.deals(),
+                (unsigned long long)seed,
+                cards.empty() ? "null" : ("\"" + notation::cardName(cards[0].card) + "\"").c_str(),
+                seconds);
   return out + line;
 }
 

@@ -248,9 +248,8 @@ int runTableCommand(int argc, char** argv) {
       notation::DealResults results;
       if (solved) {
         const engine::TrickTable& table = pool.table(job.work);
-        const engine::Par par =
-            engine::par(table, notation::index(board.dealer), board.vulnerability);
-        std::copy(&table.tricks[0][0], &table.tricks[0][0] + 20, &results.tricks[0][0]);
+        const engine::Par par = engine::par(table, board.dealer, board.vulnerability);
+        std::copy(&table.rows()[0][0], &table.rows()[0][0] + 20, &results.tricks[0][0]);
         results.parScore = par.score;
         results.parContracts = par.contracts;
       }

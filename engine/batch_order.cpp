@@ -23,9 +23,11 @@ std::vector<ColumnWork> batchOrder(const std::vector<const int*>& deals, std::si
     for (const bool notrump : {true, false}) {
       group.clear();
       for (std::size_t board = first; board < end; board++)
-        for (int strain = 0; strain < 5; strain++)
-          if ((strain == kNotrump) == notrump)
+        for (int i = 0; i < notation::kStrains; i++) {
+          const notation::Strain strain = notation::strainAt(i);
+          if ((strain == notation::Strain::kNotrump) == notrump)
             group.push_back({columnCostEstimate(deals[board], strain), {board, strain}});
+        }
       // Stable: equal estimates keep file order, then spades to clubs.
       std::stable_sort(group.begin(), group.end(),
                        [](const Estimated& a, const Estimated& b) { return a.cost > b.cost; });

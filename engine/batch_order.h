@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "notation/types.h"
+
 namespace engine {
 
 struct ColumnWork {
   std::size_t board;  // index into the batch
-  int strain;         // 0-3 spades to clubs, 4 notrump
+  notation::Strain strain;
 };
 
 // Four boards a thread in a window: enough to keep the threads busy, few

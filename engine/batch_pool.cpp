@@ -42,8 +42,10 @@ void BatchPool::run() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       Board& board = boards_[work.board];
-      for (int declarer = 0; declarer < 4; declarer++)
-        board.table.tricks[declarer][work.strain] = column.tricks[declarer];
+      for (int declarer = 0; declarer < 4; declarer++) {
+        const notation::Seat seat = notation::seatAt(declarer);
+        board.table.tricks(seat, work.strain) = column.tricks(seat);
+      }
       board.table.nodes += column.nodes;
       board.milliseconds += milliseconds;
       solved = board.done = --board.strainsLeft == 0;

@@ -6,8 +6,9 @@
 // a request: card index = suit * 13 + 12 - rank (suits spades, hearts,
 // diamonds, clubs; ranks two..ace = 0..12); value 0 = out of play, 1..4 = in
 // the hand of player value - 1, 5..8 = on the table, played to the current
-// trick by player value - 5. Players 0..3 are North, East, South, West;
-// strains 0..3 are spades..clubs and 4 is notrump.
+// trick by player value - 5 (players 0..3 are North, East, South, West).
+// Seats and strains are typed (notation/types.h): a declarer where a leader
+// is meant, or a seat where a strain is, does not compile.
 #pragma once
 
 #include <array>
@@ -15,9 +16,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "notation/types.h"
+
 namespace engine {
 
-constexpr int kNotrump = 4;
+using Seat = notation::Seat;
+using Strain = notation::Strain;
+
 constexpr std::size_t kDefaultTableBytes = std::size_t(64) << 20;
 
 struct Figures {
@@ -31,20 +36,47 @@ struct Figures {
   bool stopped = false;     // the stop flag was raised: the figures are not valid
 };
 
-// The makeable-tricks table of a full deal: tricks[declarer][strain], the
-// tricks the declarer takes with the opening lead from the declarer's left.
-// Declarers 0..3 = N, E, S, W; strains 0..4 = S, H, D, C, NT.
-struct TrickTable {
-  int tricks[4][5] = {};
+// The makeable-tricks table of a full deal.
+class TrickTable {
+ public:
+  // The tricks declarer takes in strain with the opening lead from the
+  // declarer's left.
+  int tricks(Seat declarer, Strain strain) const {
+    return tricks_[notation::index(declarer)][notation::index(strain)];
+  }
+  int& tricks(Seat declarer, Strain strain) {
+    return tricks_[notation::index(declarer)][notation::index(strain)];
+  }
+  // The same as plain rows [declarer][strain], in seat and strain order, for
+  // the notation's writers.
+  using Rows = int[notation::kSeats][notation::kStrains];
+  const Rows& rows() const { return tricks_; }
+  static TrickTable ofRows(const Rows& rows) {
+    TrickTable table;
+    for (int declarer = 0; declarer < notation::kSeats; declarer++)
+      for (int strain = 0; strain < notation::kStrains; strain++)
+        table.tricks_[declarer][strain] = rows[declarer][strain];
+    return table;
+  }
+
   std::uint64_t nodes = 0;
   bool stopped = false;
+
+ private:
+  int tricks_[notation::kSeats][notation::kStrains] = {};
 };
 
-// One strain's column of the table: the tricks of declarers N, E, S, W.
-struct TableColumn {
-  int tricks[4] = {};
+// One strain's column of the table.
+class TableColumn {
+ public:
+  int tricks(Seat declarer) const { return tricks_[notation::index(declarer)]; }
+  int& tricks(Seat declarer) { return tricks_[notation::index(declarer)]; }
+
   std::uint64_t nodes = 0;
   bool stopped = false;
+
+ private:
+  int tricks_[notation::kSeats] = {};
 };
 
 class Searcher;  // the search's state (engine/search.h)
@@ -61,16 +93,16 @@ class Solver {
   // The position must be consistent (as the request check accepts it): equal
   // hands once table cards are counted with their players, at most three
   // table cards played in turn up to the player before the mover.
-  Figures figures(const int cards[52], int strain, int mover);
+  Figures figures(const int cards[52], Strain strain, Seat mover);
 
   // Tricks of the mover's side from the current trick on, best play.
-  int tricks(const int cards[52], int strain, int mover);
+  int tricks(const int cards[52], Strain strain, Seat mover);
 
   // cards holds a full deal in hands only (values 1..4, 13 cards each).
   TrickTable table(const int cards[52]);
   // The same for one strain, so that the strains of a deal can be solved on
   // different threads.
-  TableColumn tableColumn(const int cards[52], int strain);
+  TableColumn tableColumn(const int cards[52], Strain strain);
 
   // While *stop is true every search returns at once and the result carries
   // stopped = true. Null (the default) means never stop.

@@ -8,14 +8,14 @@
 
 namespace engine {
 
-SideStrength sideStrength(const int cards[52], int strain) {
+SideStrength sideStrength(const int cards[52], notation::Strain strain) {
   SideStrength side;
   for (int i = 0; i < 52; i++) {
     const int v = cards[i];
     if (v < 1 || v > 4) continue;
     const int rank = 12 - i % 13;
     side.points[(v - 1) & 1] += rank >= 9 ? rank - 8 : 0;  // ace 4, king 3, queen 2, jack 1
-    if (i / 13 == strain) side.trumps[(v - 1) & 1]++;
+    if (i / 13 == notation::index(strain)) side.trumps[(v - 1) & 1]++;
   }
   return side;
 }
@@ -33,7 +33,7 @@ int guessedTricks(const SideStrength& side) {
 // for notrump ones). Columns take longer when the result is near an even
 // split and no side has the longer trumps, and on deals with voids; long
 // suits shorten them.
-double columnCostEstimate(const int cards[52], int strain) {
+double columnCostEstimate(const int cards[52], notation::Strain strain) {
   const SideStrength side = sideStrength(cards, strain);
   int length[4][4] = {};
   for (int i = 0; i < 52; i++)
@@ -45,7 +45,8 @@ double columnCostEstimate(const int cards[52], int strain) {
       squares += n * n;
       longest = std::max(longest, n);
     }
-  const int trumps = strain == kNotrump ? 0 : std::abs(side.trumps[0] - side.trumps[1]);
+  const int trumps =
+      strain == notation::Strain::kNotrump ? 0 : std::abs(side.trumps[0] - side.trumps[1]);
   return -0.25 * std::fabs(guessedTricks(side) - 6.5) - 0.14 * trumps + 1.04 * voids -
          0.018 * squares - 0.18 * longest;
 }

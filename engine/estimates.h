@@ -2,6 +2,8 @@
 // search and the batch's order.
 #pragma once
 
+#include "notation/types.h"
+
 namespace engine {
 
 // Per side (0 North-South, 1 East-West): high-card points and trumps in
@@ -11,7 +13,7 @@ struct SideStrength {
   int trumps[2] = {0, 0};
 };
 
-SideStrength sideStrength(const int cards[52], int strain);
+SideStrength sideStrength(const int cards[52], notation::Strain strain);
 
 // A first guess at North-South's tricks.
 int guessedTricks(const SideStrength& side);
@@ -19,6 +21,6 @@ int guessedTricks(const SideStrength& side);
 // How long one strain's column of a full deal's table may take, on a log
 // scale (one more is about e times the nodes): good enough to start the
 // slow columns of a batch first, no more.
-double columnCostEstimate(const int cards[52], int strain);
+double columnCostEstimate(const int cards[52], notation::Strain strain);
 
 }  // namespace engine

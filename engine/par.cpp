@@ -10,9 +10,7 @@ constexpr int kSides = 2;       // 0 = North-South, 1 = East-West
 constexpr int kContracts = 35;  // 1C .. 7NT in bidding order
 
 // Strains in bidding order (clubs up to notrump) as TrickTable strain indices.
-constexpr int kBiddingOrder[5] = {3, 2, 1, 0, kNotrump};
-const char* const kStrainNames[5] = {"S", "H", "D", "C", "NT"};
-const char* const kSeatNames[4] = {"N", "E", "S", "W"};
+constexpr int kBiddingOrder[5] = {3, 2, 1, 0, 4};
 const char* const kSideNames[kSides] = {"NS", "EW"};
 
 int levelOf(int contract) { return contract / 5 + 1; }
@@ -24,21 +22,21 @@ int better(int side, int a, int b) { return side == 0 ? std::max(a, b) : std::mi
 
 }  // namespace
 
-bool isVulnerable(Vulnerability vulnerability, int seat) {
+bool isVulnerable(Vulnerability vulnerability, Seat seat) {
   switch (vulnerability) {
     case Vulnerability::kNone:
       return false;
     case Vulnerability::kNorthSouth:
-      return seat % 2 == 0;
+      return notation::index(seat) % 2 == 0;
     case Vulnerability::kEastWest:
-      return seat % 2 == 1;
+      return notation::index(seat) % 2 == 1;
     case Vulnerability::kAll:
       return true;
   }
   return false;
 }
 
-int contractScore(int level, int strain, int tricks, bool vulnerable, Doubling doubling) {
+int contractScore(int level, Strain strain, int tricks, bool vulnerable, Doubling doubling) {
   const int multiplier = doubling == Doubling::kRedoubled ? 4
                          : doubling == Doubling::kDoubled ? 2
                                                           : 1;
@@ -54,9 +52,9 @@ int contractScore(int level, int strain, int tricks, bool vulnerable, Doubling d
       penalty = down <= 3 ? 100 + 200 * (down - 1) : 500 + 300 * (down - 3);
     return -penalty * multiplier / 2;
   }
-  const bool minor = strain == 2 || strain == 3;
+  const bool minor = strain == Strain::kDiamonds || strain == Strain::kClubs;
   const int perTrick = minor ? 20 : 30;
-  const int trickScore = (perTrick * level + (strain == kNotrump ? 10 : 0)) * multiplier;
+  const int trickScore = (perTrick * level + (strain == Strain::kNotrump ? 10 : 0)) * multiplier;
   int score = trickScore;
   score += trickScore >= 100 ? (vulnerable ? 500 : 300) : 50;
   if (level == 6) score += vulnerable ? 750 : 500;
@@ -71,7 +69,13 @@ int contractScore(int level, int strain, int tricks, bool vulnerable, Doubling d
   return score;
 }
 
-Par par(const int tricks[4][5], int dealer, Vulnerability vulnerability) {
+Par par(const TrickTable& table, Seat dealer, Vulnerability vulnerability) {
+  // Plain indices inside: tricks[declarer][strain], sides 0 and 1.
+  int tricks[notation::kSeats][notation::kStrains];
+  for (int declarer = 0; declarer < notation::kSeats; ++declarer)
+    for (int strain = 0; strain < notation::kStrains; ++strain)
+      tricks[declarer][strain] =
+          table.tricks(notation::seatAt(declarer), notation::strainAt(strain));
   // result[side][contract]: North-South's score when the side declares the
   // contract with its better declarer, doubled when it goes down.
   int best[kSides][5];
@@ -79,12 +83,13 @@ Par par(const int tricks[4][5], int dealer, Vulnerability vulnerability) {
   for (int side = 0; side < kSides; ++side) {
     for (int strain = 0; strain < 5; ++strain)
       best[side][strain] = std::max(tricks[side][strain], tricks[side + 2][strain]);
-    const bool vulnerable = isVulnerable(vulnerability, side);
+    const bool vulnerable = isVulnerable(vulnerability, notation::seatAt(side));
     for (int contract = 0; contract < kContracts; ++contract) {
       const int level = levelOf(contract), strain = strainOf(contract);
       const int taken = best[side][strain];
       const Doubling doubling = taken >= level + 6 ? Doubling::kUndoubled : Doubling::kDoubled;
-      const int score = contractScore(level, strain, taken, vulnerable, doubling);
+      const int score =
+          contractScore(level, notation::strainAt(strain), taken, vulnerable, doubling);
       result[side][contract] = side == 0 ? score : -score;
     }
   }
@@ -120,7 +125,7 @@ Par par(const int tricks[4][5], int dealer, Vulnerability vulnerability) {
   }
   Par answer;
   if (highestMade[0] < 0 && highestMade[1] < 0) return answer;  // passed out
-  const int winner = highestMade[0] == highestMade[1]  ? dealer % 2
+  const int winner = highestMade[0] == highestMade[1]  ? notation::index(dealer) % 2
                      : highestMade[0] > highestMade[1] ? 0
                                                        : 1;
   auto opens = [&](int contract) {
@@ -166,12 +171,15 @@ Par par(const int tricks[4][5], int dealer, Vulnerability vulnerability) {
       for (int below = contract - 5; below >= 0 && !lower; below -= 5) lower = ended[side][below];
       if (lower) continue;
       const int level = levelOf(contract), strain = strainOf(contract);
-      std::string name = std::to_string(level) + kStrainNames[strain];
+      std::string name = std::to_string(level) + notation::strainName(notation::strainAt(strain));
       if (best[side][strain] < level + 6) name += "X";
       name += "-";
       const bool first = tricks[side][strain] == best[side][strain];
       const bool second = tricks[side + 2][strain] == best[side][strain];
-      name += first && second ? kSideNames[side] : kSeatNames[first ? side : side + 2];
+      if (first && second)
+        name += kSideNames[side];
+      else
+        name += notation::seatLetter(notation::seatAt(first ? side : side + 2));
       answer.contracts.push_back(name);
     }
   }

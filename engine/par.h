@@ -28,14 +28,13 @@ namespace engine {
 using Vulnerability = notation::Vulnerability;
 enum class Doubling { kUndoubled, kDoubled, kRedoubled };
 
-// True when the seat (0..3 = N, E, S, W) is vulnerable.
-bool isVulnerable(Vulnerability vulnerability, int seat);
+bool isVulnerable(Vulnerability vulnerability, Seat seat);
 
 // The duplicate score of the declaring side for a contract of level 1..7 in
-// strain 0..4 (S, H, D, C, NT) that took the given tricks: positive when it
+// strain that took the given tricks: positive when it
 // made (trick score, part-score, game and slam bonuses, insult, overtricks),
 // negative when it went down.
-int contractScore(int level, int strain, int tricks, bool vulnerable, Doubling doubling);
+int contractScore(int level, Strain strain, int tricks, bool vulnerable, Doubling doubling);
 
 struct Par {
   int score = 0;  // North-South's view; 0 for a board passed out
@@ -46,10 +45,6 @@ struct Par {
   std::vector<std::string> contracts;
 };
 
-// tricks[declarer][strain] as in TrickTable; dealer 0..3 = N, E, S, W.
-Par par(const int tricks[4][5], int dealer, Vulnerability vulnerability);
-inline Par par(const TrickTable& table, int dealer, Vulnerability vulnerability) {
-  return par(table.tricks, dealer, vulnerability);
-}
+Par par(const TrickTable& table, Seat dealer, Vulnerability vulnerability);
 
 }  // namespace engine

@@ -24,7 +24,7 @@ PlayAnalysis analysePlay(Solver& solver, const DealCards& deal, const notation::
                      ", not declarer's left-hand opponent " + kSeatNames[(declarer + 1) % 4];
     return analysis;
   }
-  const Figures start = solver.figures(cards, strain, leader);
+  const Figures start = solver.figures(cards, contract.strain, notation::seatAt(leader));
   analysis.doubleDummy = declarerSide == 0 ? start.ns : start.ew;
   analysis.result = analysis.doubleDummy;
 
@@ -71,7 +71,7 @@ PlayAnalysis analysePlay(Solver& solver, const DealCards& deal, const notation::
             return analysis;
           }
       }
-      const Figures figures = solver.figures(cards, strain, seat);
+      const Figures figures = solver.figures(cards, contract.strain, notation::seatAt(seat));
       PlayedCard result;
       result.card = card;
       result.seat = seat;

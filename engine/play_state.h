@@ -12,6 +12,9 @@
 
 namespace engine {
 
+// The search's trump: a suit 0..3, or this for notrump.
+constexpr int kNotrump = notation::index(Strain::kNotrump);
+
 inline bool isNorthSouth(int player) { return (player & 1) == 0; }
 
 struct Card {

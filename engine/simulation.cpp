@@ -6,12 +6,12 @@
 namespace engine {
 
 Figures solveLeads(Solver& solver, const DealCards& cards, const notation::Contract& contract) {
-  return solver.figures(cards.data(), notation::index(contract.strain), openingLeader(contract));
+  return solver.figures(cards.data(), contract.strain, openingLeader(contract));
 }
 
 int declarerScore(const notation::Contract& contract, int tricks, Vulnerability vulnerability) {
-  return contractScore(contract.level, notation::index(contract.strain), tricks,
-                       isVulnerable(vulnerability, notation::index(contract.declarer)),
+  return contractScore(contract.level, contract.strain, tricks,
+                       isVulnerable(vulnerability, contract.declarer),
                        static_cast<Doubling>(contract.doubling));
 }
 
@@ -53,10 +53,10 @@ std::vector<LeadSummary::Card> LeadSummary::cards() const {
 }
 
 int contractTricks(const notation::Contract& contract, const TrickTable& table) {
-  const int declarer = notation::index(contract.declarer);
-  const int strain = notation::index(contract.strain);
-  const int tricks = table.tricks[declarer][strain];
-  return contract.side ? std::max(tricks, table.tricks[(declarer + 2) % 4][strain]) : tricks;
+  const int tricks = table.tricks(contract.declarer, contract.strain);
+  return contract.side
+             ? std::max(tricks, table.tricks(notation::partner(contract.declarer), contract.strain))
+             : tricks;
 }
 
 TableSummary::TableSummary(std::vector<notation::Contract> contracts, Vulnerability vulnerability)
@@ -69,7 +69,8 @@ void TableSummary::add(const TrickTable& table) {
   ++deals_;
   for (int declarer = 0; declarer < 4; ++declarer)
     for (int strain = 0; strain < 5; ++strain)
-      ++counts_[declarer][strain][table.tricks[declarer][strain]];
+      ++counts_[declarer][strain]
+               [table.tricks(notation::seatAt(declarer), notation::strainAt(strain))];
   for (size_t i = 0; i < contracts_.size(); ++i) {
     const int tricks = contractTricks(contracts_[i], table);
     makes_[i] += tricks >= contracts_[i].level + 6;

@@ -15,8 +15,8 @@
 namespace engine {
 
 // The seat on lead against a contract: declarer's left-hand opponent.
-inline int openingLeader(const notation::Contract& contract) {
-  return (notation::index(contract.declarer) + 1) % 4;
+inline Seat openingLeader(const notation::Contract& contract) {
+  return notation::nextSeat(contract.declarer);
 }
 
 // Every opening lead's figures on one deal: cardValue[card] is the

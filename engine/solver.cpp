@@ -70,7 +70,9 @@ int tricksInPlay(const int cards[52], int mover) {
 
 }  // namespace
 
-int Solver::tricks(const int cards[52], int strain, int mover) {
+int Solver::tricks(const int cards[52], Strain strainName, Seat moverSeat) {
+  // The search's own plain indices from here on.
+  const int strain = notation::index(strainName), mover = notation::index(moverSeat);
   Searcher& s = *searcher_;
   s.keepTableFor(cards);
   const int place = s.setPosition(cards, strain, mover);
@@ -79,7 +81,8 @@ int Solver::tricks(const int cards[52], int strain, int mover) {
   return isNorthSouth(mover) ? ns : total - ns;
 }
 
-Figures Solver::figures(const int cards[52], int strain, int mover) {
+Figures Solver::figures(const int cards[52], Strain strainName, Seat moverSeat) {
+  const int strain = notation::index(strainName), mover = notation::index(moverSeat);
   Searcher& s = *searcher_;
   Figures f;
   f.cardValue.fill(-1);
@@ -119,7 +122,7 @@ Figures Solver::figures(const int cards[52], int strain, int mover) {
   return f;
 }
 
-TableColumn Solver::tableColumn(const int cards[52], int strain) {
+TableColumn Solver::tableColumn(const int cards[52], Strain strain) {
   Searcher& s = *searcher_;
   TableColumn column;
   const std::uint64_t nodesBefore = s.nodes;
@@ -141,14 +144,15 @@ TableColumn Solver::tableColumn(const int cards[52], int strain) {
   int nsTricks[4] = {7, 7, 7, 7};
   for (int step = 0; step < 4 && !s.stopped; step++) {
     const int declarer = order[step];
-    s.setPosition(cards, strain, (declarer + 1) & 3);
+    s.setPosition(cards, notation::index(strain), (declarer + 1) & 3);
     // Partner's result is taken as it stands; from the estimate or the
     // opponents' complement the first question asks one trick more (0.7%
     // fewer nodes over random deals than asking for the trick count itself).
     const int expected = step == 0 ? guessedTricks(side) : nsTricks[seededBy[step]];
     const int guess = step == 0 || step == 2 ? expected + 1 : expected;
     nsTricks[declarer] = exactTricks(s, 0, 0, 13, guess);
-    column.tricks[declarer] = isNorthSouth(declarer) ? nsTricks[declarer] : 13 - nsTricks[declarer];
+    column.tricks(notation::seatAt(declarer)) =
+        isNorthSouth(declarer) ? nsTricks[declarer] : 13 - nsTricks[declarer];
   }
   column.nodes = s.nodes - nodesBefore;
   column.stopped = s.stopped;
@@ -157,10 +161,13 @@ TableColumn Solver::tableColumn(const int cards[52], int strain) {
 
 TrickTable Solver::table(const int cards[52]) {
   TrickTable result;
-  for (int strain = 0; strain < 5 && !result.stopped; strain++) {
+  for (int i = 0; i < notation::kStrains && !result.stopped; i++) {
+    const Strain strain = notation::strainAt(i);
     const TableColumn column = tableColumn(cards, strain);
-    for (int declarer = 0; declarer < 4; declarer++)
-      result.tricks[declarer][strain] = column.tricks[declarer];
+    for (int declarer = 0; declarer < notation::kSeats; declarer++) {
+      const Seat seat = notation::seatAt(declarer);
+      result.tricks(seat, strain) = column.tricks(seat);
+    }
     result.nodes += column.nodes;
     result.stopped = column.stopped;
   }

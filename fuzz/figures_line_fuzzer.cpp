@@ -44,7 +44,7 @@ void oneLine(const std::string& line, std::size_t length) {
   int held = 0;
   for (int i = 0; i < 52; i++) held += cards[i] == mover + 1;
   if (held > 4) return;  // a full search takes too long for a fuzzer's pace
-  const engine::Figures f = solver().figures(cards, strain, mover);
+  const engine::Figures f = solver().figures(cards, position.strain, position.mover);
   check(!f.stopped);
   check(f.ns + f.ew == held);
   const int moverTricks = mover % 2 == 0 ? f.ns : f.ew;
@@ -54,7 +54,7 @@ void oneLine(const std::string& line, std::size_t length) {
     check(f.cardValue[i] <= moverTricks);
     if (f.cardValue[i] >= 0) check(cards[i] == mover + 1);
   }
-  check(solver().tricks(cards, strain, mover) == moverTricks);
+  check(solver().tricks(cards, position.strain, position.mover) == moverTricks);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ std::vector<engine::Figures> solveFigures(const std::vector<Position>& positions
     engine::Solver solver;
     for (std::size_t i; (i = next.fetch_add(1)) < positions.size();) {
       const Position& p = positions[i];
-      figures[i] = solver.figures(p.cards.data(), p.strain, p.mover);
+      figures[i] =
+          solver.figures(p.cards.data(), notation::strainAt(p.strain), notation::seatAt(p.mover));
     }
   };
   const std::size_t count =

@@ -41,7 +41,7 @@ dds_status guarded(dds_solver* solver, Body body) {
 }
 
 void copyTable(const engine::TrickTable& from, dds_table* to) {
-  std::memcpy(to->tricks, from.tricks, sizeof to->tricks);
+  std::memcpy(to->tricks, from.rows(), sizeof to->tricks);
   to->nodes = from.nodes;
 }
 
@@ -148,7 +148,9 @@ dds_status dds_figures_pbn(dds_solver* solver, const char* deal, int strain, int
     if (!ddsolve::readDeal(deal, &cards, &error) ||
         !ddsolve::positionAfterPlay(cards, strain, leader, cardNames(played), &position, &error))
       return fail(solver, DDS_BAD_DEAL, error);
-    copyFigures(solver->engine.figures(position.cards.data(), strain, position.mover), figures);
+    copyFigures(solver->engine.figures(position.cards.data(), notation::strainAt(strain),
+                                       notation::seatAt(position.mover)),
+                figures);
     return DDS_OK;
   });
 }
@@ -161,7 +163,8 @@ dds_status dds_figures_cards(dds_solver* solver, const int cards[52], int strain
     std::string error;
     if (!ddsolve::checkPosition(cards, strain, mover, &error))
       return fail(solver, DDS_BAD_DEAL, error);
-    copyFigures(solver->engine.figures(cards, strain, mover), figures);
+    copyFigures(solver->engine.figures(cards, notation::strainAt(strain), notation::seatAt(mover)),
+                figures);
     return DDS_OK;
   });
 }
@@ -210,7 +213,8 @@ dds_status dds_table_par(const dds_table* table, int dealer, int vulnerability, 
     return DDS_BAD_ARGUMENT;
   return guarded(nullptr, [&] {
     const engine::Par result =
-        engine::par(table->tricks, dealer, static_cast<engine::Vulnerability>(vulnerability));
+        engine::par(engine::TrickTable::ofRows(table->tricks), notation::seatAt(dealer),
+                    static_cast<engine::Vulnerability>(vulnerability));
     if (result.contracts.size() > DDS_MAX_PAR_CONTRACTS) return DDS_INTERNAL_ERROR;
     par->score = result.score;
     par->contract_count = int(result.contracts.size());

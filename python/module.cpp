@@ -51,7 +51,7 @@ int strainOf(const std::string& name) {
   const std::string s = upper(name);
   for (int strain = 0; strain < 5; ++strain)
     if (s == kStrains[strain]) return strain;
-  if (s == "N") return engine::kNotrump;
+  if (s == "N") return notation::index(notation::Strain::kNotrump);
   throw py::value_error("bad strain \"" + name + "\" (S, H, D, C or NT)");
 }
 
@@ -86,7 +86,7 @@ py::dict tableDict(const engine::TrickTable& table) {
   for (int declarer = 0; declarer < 4; ++declarer) {
     py::dict row;
     for (int strain = 0; strain < 5; ++strain)
-      row[kStrains[strain]] = table.tricks[declarer][strain];
+      row[kStrains[strain]] = table.tricks(notation::seatAt(declarer), notation::strainAt(strain));
     out[kSeats[declarer]] = row;
   }
   return out;
@@ -105,7 +105,7 @@ engine::TrickTable tableOf(const py::dict& table) {
                               kStrains[strain]);
       const int tricks = row[kStrains[strain]].cast<int>();
       if (tricks < 0 || tricks > 13) throw py::value_error("tricks are 0 to 13");
-      out.tricks[declarer][strain] = tricks;
+      out.tricks(notation::seatAt(declarer), notation::strainAt(strain)) = tricks;
     }
   }
   return out;
@@ -166,7 +166,8 @@ class PySolver {
       py::gil_scoped_release release;
       std::lock_guard<std::mutex> lock(mutex_);
       const auto start = std::chrono::steady_clock::now();
-      result = solver_.figures(p.cards.data(), p.strain, p.mover);
+      result =
+          solver_.figures(p.cards.data(), notation::strainAt(p.strain), notation::seatAt(p.mover));
       milliseconds = millisecondsSince(start);
     }
     return figuresDict(result, milliseconds);
@@ -177,7 +178,7 @@ class PySolver {
     const ddsolve::Position p = positionOf(deal, strain, leader, played);
     py::gil_scoped_release release;
     std::lock_guard<std::mutex> lock(mutex_);
-    return solver_.tricks(p.cards.data(), p.strain, p.mover);
+    return solver_.tricks(p.cards.data(), notation::strainAt(p.strain), notation::seatAt(p.mover));
   }
 
   std::uint64_t nodes() const { return solver_.nodes(); }
@@ -220,7 +221,7 @@ py::dict parOf(py::object dealOrTable, const std::string& dealer, const std::str
     py::gil_scoped_release release;
     table = engine::Solver().table(cards.data());
   }
-  return parDict(engine::par(table, dealerSeat, vulnerability));
+  return parDict(engine::par(table, notation::seatAt(dealerSeat), vulnerability));
 }
 
 // For the cluster runner: a PBN file's boards as ddsolve table reads them.
@@ -266,9 +267,9 @@ std::vector<std::string> tableLines(
     const Board& board = work[i];
     const engine::TrickTable& table = pool.table(i);
     const auto vulnerability = static_cast<engine::Vulnerability>(board.vulnerability);
-    const engine::Par par = engine::par(table, board.dealer, vulnerability);
+    const engine::Par par = engine::par(table, notation::seatAt(board.dealer), vulnerability);
     notation::DealResults results;
-    std::copy(&table.tricks[0][0], &table.tricks[0][0] + 20, &results.tricks[0][0]);
+    std::copy(&table.rows()[0][0], &table.rows()[0][0] + 20, &results.tricks[0][0]);
     results.parScore = par.score;
     results.parContracts = par.contracts;
     lines[i] = notation::boardJson(board.number, pbn::dealText(board.cards),

@@ -135,7 +135,8 @@ class TableRun {
     const std::string bytes = tables;
     for (std::size_t at = 0; at + 20 <= bytes.size(); at += 20) {
       engine::TrickTable table;
-      for (int i = 0; i < 20; ++i) table.tricks[i / 5][i % 5] = bytes[at + i];
+      for (int i = 0; i < 20; ++i)
+        table.tricks(notation::seatAt(i / 5), notation::strainAt(i % 5)) = bytes[at + i];
       summary_.add(table);
     }
   }
@@ -172,11 +173,11 @@ py::tuple dealTables(const std::vector<std::string>& constraints, std::uint64_t 
         break;
       }
       const engine::TrickTable table = solver.table(cards.data());
-      for (int i = 0; i < 20; ++i) tables += char(table.tricks[i / 5][i % 5]);
+      for (int i = 0; i < 20; ++i) tables += char(table.rows()[i / 5][i % 5]);
       if (lines)
         texts.push_back("{\"number\":" + std::to_string(number + 1) + ",\"deal\":\"" +
                         pbn::dealText(cards) +
-                        "\",\"tricks\":" + notation::tricksJson(table.tricks) + "}");
+                        "\",\"tricks\":" + notation::tricksJson(table.rows()) + "}");
     }
   }
   if (!error.empty()) throw py::value_error(error);
@@ -252,7 +253,7 @@ py::dict playCosts(const std::string& deal, const std::string& contractText,
   std::string error;
   if (!ddsolve::readDeal(deal, &cards, &error)) throw py::value_error(error);
   const notation::Contract contract = contractOf(contractText, false);
-  const int leader = engine::openingLeader(contract);
+  const int leader = notation::index(engine::openingLeader(contract));
   // The cards into tricks by seat, each checked as it is played.
   std::vector<std::array<int, 4>> tricks;
   ddsolve::Position position;

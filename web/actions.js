@@ -1,13 +1,13 @@
 // Actions: what a click, a key or a link does to the state. Each ends in
 // changed(), which renders the new position and asks about it.
-import { NOTRUMP, SEAT_NAMES, declarerOf, leaderOf } from "./cards.js";
+import { NOTRUMP, SEAT_NAMES, cardWords, declarerOf, leaderOf } from "./cards.js";
 import { requestBody } from "./answer_format.js";
 import { dealProblem, emptyOwners, fillLastHand, formatPBN, fullDeal, handOf, parsePBN, randomDeal, replay } from "./deal.js";
 import { BOARD_NAME_LIMIT, decodeBoard, decodeState, encodeBoard, encodeState } from "./link.js";
 import { parseLIN, parsePBNFile } from "./records.js";
 import { boardDealer, boardVulnerability } from "./scoring.js";
 import { askFigures, askTable as askTableOf, rememberedFigures, rememberedTable, tablesAvailable } from "./answers.js";
-import { BOARD_DEFAULTS, dealPosition, openLine, position, prefixBody, restore, sameState, snapshot, solve, state, undoList, view } from "./state.js";
+import { BOARD_DEFAULTS, dealPosition, isPlayStep, openLine, position, prefixBody, restore, sameState, snapshot, solve, state, undoList, view } from "./state.js";
 import { currentTableKey, hideDealMessage, render, renderControls, renderDDTable, renderHistory, renderStatus, showDealMessage, dealMessageShown } from "./render.js";
 
 const $ = (id) => document.getElementById(id);
@@ -23,8 +23,9 @@ export function changed({ solveNow = true } = {}) {
     state.played = state.played.slice(0, view.pos.played);
     showDealMessage(view.pos.error);
   }
+  announcePlay();
   // The fragment holds the whole position; a lin= query has done its work.
-  history.replaceState(null, "", location.pathname + "#" + encodeState(state) + "&" + encodeBoard(state));
+  history.replaceState(null, "", location.pathname + "#" + encodeState({ ...state, ahead: cardsAhead() }) + "&" + encodeBoard(state));
   // Board number, dealer or vulnerability: the cards are the same, and so is their answer.
   if (solve.body !== null && solve.body === currentBody() && (solve.status === "done" || solve.status === "solving")) {
     render();
@@ -40,6 +41,47 @@ export function changed({ solveNow = true } = {}) {
     askTable();
     fillCosts();
   }
+}
+
+// Says what the play did, for a screen reader: the card played, or how far
+// the play went back or forward.
+let announcedPlay = null; // [the deal, trumps and leader, the cards played] when last said
+
+function announcePlay() {
+  const before = announcedPlay;
+  announcedPlay = [formatPBN(state.owners) + state.strain + state.leader, state.played.slice()];
+  if (!before || before[0] !== announcedPlay[0]) return;
+  const [, was] = before;
+  const now = state.played;
+  const same = (n) => now.slice(0, n).every((c, i) => c === was[i]);
+  const who = (k) => SEAT_NAMES[replay({ ...state, played: now.slice(0, k) }).toMove];
+  const at = () => (now.length === 0 ? "the first card" : `trick ${Math.floor(now.length / 4) + (now.length % 4 ? 1 : 0)}, card ${((now.length - 1) % 4) + 1}`);
+  let text = "";
+  if (now.length === was.length + 1 && same(was.length)) text = `${who(was.length)} plays the ${cardWords(now[now.length - 1])}.`;
+  else if (now.length + 1 === was.length && same(now.length)) text = `Back: ${who(now.length)}'s ${cardWords(was[now.length])} taken back.`;
+  else if (now.length < was.length && same(now.length)) text = `Back to ${at()}.`;
+  else if (now.length > was.length && same(was.length)) text = `Forward to ${at()}.`;
+  if (text) $("announce").textContent = text;
+}
+
+// The cards of the line of play after the ones played: the redo list's play steps.
+function cardsAhead() {
+  const ahead = [];
+  let at = state;
+  for (let i = future.length - 1; i >= 0 && isPlayStep(at, future[i]) && !future[i].claim; i--) {
+    at = future[i];
+    ahead.push(at.played[at.played.length - 1]);
+  }
+  return ahead;
+}
+
+// Puts the cards ahead of a link into the redo list, as far as they can be played.
+function openAhead(ahead, notes) {
+  const line = [...state.played, ...ahead];
+  const fits = replay({ ...state, played: line });
+  const usable = fits.error ? fits.played - state.played.length : ahead.length;
+  if (usable < ahead.length) notes.push(`Only the first ${usable} of the link's cards ahead can be played; the others are left out.`);
+  for (let k = state.played.length + usable; k > state.played.length; k--) future.push({ ...snapshot(), played: line.slice(0, k), claim: null });
 }
 
 // The question about the position shown, or null when there is none to ask.
@@ -505,7 +547,8 @@ export function restoreFromUrl() {
   }
   const { notes, ...board } = decodeBoard(hash);
   if (board.contract) shared.strain = board.contract.strain;
-  Object.assign(state, BOARD_DEFAULTS, shared, board);
+  const { ahead, ...position } = shared;
+  Object.assign(state, BOARD_DEFAULTS, position, board);
   // A claim must give out exactly the tricks still to come.
   const left = replay(state);
   const tricksLeft = left.error ? -1 : state.owners.filter((o) => o >= 0).length / 4 - left.tricks.length;
@@ -513,9 +556,10 @@ export function restoreFromUrl() {
     notes.push(`The claim ${state.claim.join("-")} in the link does not give out the ${Math.max(0, tricksLeft)} tricks still to come; it is left out.`);
     state.claim = null;
   }
+  openLine();
+  if (!state.claim) openAhead(ahead, notes);
   if (notes.length) showDealMessage(notes.join(" "));
   else hideDealMessage();
-  openLine();
   changed();
   return true;
 }

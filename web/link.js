@@ -1,5 +1,5 @@
 // The shareable position, as a URL fragment:
-// deal=N:AKQ2.K83.T96.A54+...&strain=n&leader=w&play=as,3s
+// deal=N:AKQ2.K83.T96.A54+...&strain=n&leader=w&play=as,3s&ahead=2s,ks
 import { SEAT_LETTERS, STRAIN_LETTERS, cardToken, parseCardToken } from "./cards.js";
 import { fillLastHand, formatPBN, parsePBN } from "./deal.js";
 import { VULNERABILITIES, boardDealer, boardVulnerability } from "./scoring.js";
@@ -7,13 +7,15 @@ import { VULNERABILITIES, boardDealer, boardVulnerability } from "./scoring.js";
 // A board name longer than this is cut: it is a label, not a place for text.
 export const BOARD_NAME_LIMIT = 20;
 
-export function encodeState({ owners, strain, leader, played }) {
+// `ahead`: the cards of the line of play after the ones played, to step forward to.
+export function encodeState({ owners, strain, leader, played, ahead = [] }) {
   const parts = [
     "deal=" + formatDeal(owners),
     "strain=" + STRAIN_LETTERS[strain],
     "leader=" + SEAT_LETTERS[leader].toLowerCase(),
   ];
   if (played.length) parts.push("play=" + played.map(cardToken).join(","));
+  if (ahead.length) parts.push("ahead=" + ahead.map(cardToken).join(","));
   return parts.join("&");
 }
 
@@ -29,13 +31,13 @@ export function decodeState(fragment) {
   if (strain < 0) throw new Error(`Unknown strain "${q.get("strain")}" in the link.`);
   const leader = SEAT_LETTERS.indexOf((q.get("leader") || "w").toUpperCase());
   if (leader < 0) throw new Error(`Unknown leader "${q.get("leader")}" in the link.`);
-  const played = [];
-  for (const token of (q.get("play") || "").split(",").filter(Boolean)) {
-    const card = parseCardToken(token);
-    if (card < 0) throw new Error(`"${token}" in the link is not a card.`);
-    played.push(card);
-  }
-  return { owners, strain, leader, played };
+  const cards = (name) =>
+    (q.get(name) || "").split(",").filter(Boolean).map((token) => {
+      const card = parseCardToken(token);
+      if (card < 0) throw new Error(`"${token}" in the link is not a card.`);
+      return card;
+    });
+  return { owners, strain, leader, played: cards("play"), ahead: cards("ahead") };
 }
 
 // The board around the position: &board=7&dealer=s&vul=all&contract=3nx&claim=7-2.

@@ -156,7 +156,8 @@ TEST(Answer, FiguresAreTheEnginesAndTheKnownOnes) {
     int cards[52];
     cardsOf(position, cards);
     engine::Solver solver;
-    const engine::Figures figures = solver.figures(cards, position[2] - '0', position[3] - '0');
+    const engine::Figures figures = solver.figures(cards, notation::strainAt(position[2] - '0'),
+                                                   notation::seatAt(position[3] - '0'));
     EXPECT_EQ(withoutTimes(bodyOf(answer("position=" + position + "&dealer=W"))),
               withoutTimes(notation::figuresJson(
                   {figures.ns, figures.ew, figures.best, figures.cardValue, figures.nodes}, 0)) +
@@ -173,15 +174,15 @@ TEST(Answer, TableAndParOfAFullDealForTheDealerAndVulnerabilityGiven) {
   struct Case {
     const char* dealer;
     const char* vul;
-    int dealerSeat;
+    notation::Seat dealerSeat;
     engine::Vulnerability vulnerability;
   };
-  const Case cases[] = {{"N", "None", 0, engine::Vulnerability::kNone},
-                        {"E", "EW", 1, engine::Vulnerability::kEastWest},
-                        {"W", "All", 3, engine::Vulnerability::kAll}};
+  const Case cases[] = {{"N", "None", notation::Seat::kNorth, engine::Vulnerability::kNone},
+                        {"E", "EW", notation::Seat::kEast, engine::Vulnerability::kEastWest},
+                        {"W", "All", notation::Seat::kWest, engine::Vulnerability::kAll}};
   for (const Case& c : cases) {
     const engine::Par par = engine::par(table, c.dealerSeat, c.vulnerability);
-    const std::string expected = "\"tricks\":" + notation::tricksJson(table.tricks) +
+    const std::string expected = "\"tricks\":" + notation::tricksJson(table.rows()) +
                                  ",\"par\":" + notation::parJson(par.score, par.contracts);
     const std::string query =
         "position=" + kFullDeal + "&table=1&dealer=" + c.dealer + "&vul=" + c.vul;

@@ -41,7 +41,8 @@ Board playedBoard(int number, unsigned seed, int level, int strain, int declarer
   for (int i = 0; i < 52; ++i) cards[i] = deal.cards[i];
   const std::string dealText = pbn::dealText(deal.cards);
   engine::Solver solver;
-  const engine::Figures start = solver.figures(cards, strain, leader);
+  const engine::Figures start =
+      solver.figures(cards, notation::strainAt(strain), notation::seatAt(leader));
   const int declarerSide = declarer % 2;
   const int doubleDummy = declarerSide == 0 ? start.ns : start.ew;
   int result = doubleDummy;
@@ -60,7 +61,8 @@ Board playedBoard(int number, unsigned seed, int level, int strain, int declarer
     }
     if (legal.empty()) legal = all;
     const int card = legal[deals::below(rng, int(legal.size()))];
-    const engine::Figures figures = solver.figures(cards, strain, seat);
+    const engine::Figures figures =
+        solver.figures(cards, notation::strainAt(strain), notation::seatAt(seat));
     EXPECT_GE(figures.cardValue[card], 0);
     const int best = taken[seat % 2] + (seat % 2 == 0 ? figures.ns : figures.ew);
     const int tricks = taken[seat % 2] + figures.cardValue[card];

@@ -18,6 +18,9 @@
 
 namespace {
 
+using notation::Seat;
+using notation::Strain;
+
 std::vector<std::array<int, 52>> dealsOf(const std::vector<std::string>& lines) {
   std::string file;
   for (const std::string& line : lines) file += "[Deal \"" + line + "\"]\n\n";
@@ -47,7 +50,7 @@ TEST(LeadCommand, EqualsTheFiguresOfEveryLeadDealByDeal) {
   engine::Solver solver;
   std::map<std::string, std::vector<int>> tricks;
   for (const std::array<int, 52>& cards : dealsOf(deals.lines)) {
-    const engine::Figures figures = solver.figures(cards.data(), 4, 3);
+    const engine::Figures figures = solver.figures(cards.data(), Strain::kNotrump, Seat::kWest);
     for (int card = 0; card < 52; ++card)
       if (figures.cardValue[card] >= 0)
         tricks[notation::cardName(card)].push_back(figures.cardValue[card]);
@@ -65,7 +68,8 @@ TEST(LeadCommand, EqualsTheFiguresOfEveryLeadDealByDeal) {
     for (int t : taken) {
       sum += t, squares += t * t, sets += t >= 5;
       // Declarer South is not vulnerable at EW; the defenders score the negative.
-      score -= engine::contractScore(3, 4, 13 - t, false, engine::Doubling::kDoubled);
+      score -=
+          engine::contractScore(3, Strain::kNotrump, 13 - t, false, engine::Doubling::kDoubled);
     }
     const double average = sum / 12;
     const double error = std::sqrt((squares - 12 * average * average) / 11 / 12);
@@ -99,7 +103,7 @@ TEST(SimulateCommand, EqualsTheTableOfEveryDealAndSumsThemUp) {
     tables.push_back(solver.table(cards[i].data()));
     EXPECT_EQ(run.lines[i], "{\"number\":" + std::to_string(i + 1) + ",\"deal\":\"" +
                                 deals.lines[i] +
-                                "\",\"tricks\":" + notation::tricksJson(tables[i].tricks) + "}");
+                                "\",\"tricks\":" + notation::tricksJson(tables[i].rows()) + "}");
   }
   const std::string& summary = run.lines[6];
   const char* seats = "NESW";
@@ -108,7 +112,7 @@ TEST(SimulateCommand, EqualsTheTableOfEveryDealAndSumsThemUp) {
     for (int strain = 0; strain < 5; ++strain) {
       int counts[14] = {}, sum = 0;
       for (const engine::TrickTable& table : tables)
-        ++counts[table.tricks[declarer][strain]], sum += table.tricks[declarer][strain];
+        ++counts[table.rows()[declarer][strain]], sum += table.rows()[declarer][strain];
       std::string expected = "\"" + std::string(strains[strain]) +
                              "\":{\"average\":" + fixed("%.2f", sum / 6.0) + ",\"counts\":[";
       for (int t = 0; t <= 13; ++t) expected += (t ? "," : "") + std::to_string(counts[t]);
@@ -120,13 +124,17 @@ TEST(SimulateCommand, EqualsTheTableOfEveryDealAndSumsThemUp) {
   // 4H by North, 3NT by the better of North and South, 2S doubled by East.
   double make[3] = {}, score[3] = {};
   for (const engine::TrickTable& table : tables) {
-    const int hearts = table.tricks[0][1];
-    const int notrump = std::max(table.tricks[0][4], table.tricks[2][4]);
-    const int spades = table.tricks[1][0];
+    const int hearts = table.tricks(Seat::kNorth, Strain::kHearts);
+    const int notrump = std::max(table.tricks(Seat::kNorth, Strain::kNotrump),
+                                 table.tricks(Seat::kSouth, Strain::kNotrump));
+    const int spades = table.tricks(Seat::kEast, Strain::kSpades);
     make[0] += hearts >= 10, make[1] += notrump >= 9, make[2] += spades >= 8;
-    score[0] += engine::contractScore(4, 1, hearts, true, engine::Doubling::kUndoubled);
-    score[1] += engine::contractScore(3, 4, notrump, true, engine::Doubling::kUndoubled);
-    score[2] += engine::contractScore(2, 0, spades, false, engine::Doubling::kDoubled);
+    score[0] +=
+        engine::contractScore(4, Strain::kHearts, hearts, true, engine::Doubling::kUndoubled);
+    score[1] +=
+        engine::contractScore(3, Strain::kNotrump, notrump, true, engine::Doubling::kUndoubled);
+    score[2] +=
+        engine::contractScore(2, Strain::kSpades, spades, false, engine::Doubling::kDoubled);
   }
   const char* names[3] = {"4H-N", "3NT-NS", "2SX-E"};
   std::string contracts = "\"contracts\":[";

@@ -12,6 +12,9 @@
 
 namespace {
 
+using notation::seatAt;
+using notation::strainAt;
+
 struct Hands {
   const char* hand[4];   // N, E, S, W: "spades.hearts.diamonds.clubs"
   const char* table[4];  // the cards on the table of the current trick, likewise
@@ -92,7 +95,7 @@ TEST(Cutoffs, EachDecidesItsPosition) {
 
     // The bound is sound: a lower bound when it reaches the target, else an
     // upper one.
-    const int moverTricks = solver.tricks(cards, c.trump, c.mover);
+    const int moverTricks = solver.tricks(cards, strainAt(c.trump), seatAt(c.mover));
     const int northSouth = c.mover % 2 == 0 ? moverTricks : play.tricksLeft() - moverTricks;
     if (decision.bound >= c.target) {
       EXPECT_GE(northSouth, decision.bound);

@@ -10,10 +10,12 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "bridge/position.h"
 #include "cgi/frontend.h"
+#include "engine/par.h"
 #include "support/cards.h"
 #include "support/cgi_runner.h"
 #include "support/deals.h"
@@ -23,6 +25,20 @@
 #include "support/report.h"
 
 namespace {
+
+// Seats and strains are typed: plain ints, or a seat and a strain swapped, do
+// not compile.
+using FiguresCall = decltype(&engine::Solver::figures);
+static_assert(
+    std::is_invocable_v<FiguresCall, engine::Solver&, const int*, engine::Strain, engine::Seat>);
+static_assert(!std::is_invocable_v<FiguresCall, engine::Solver&, const int*, int, int>);
+static_assert(
+    !std::is_invocable_v<FiguresCall, engine::Solver&, const int*, engine::Seat, engine::Strain>);
+static_assert(!std::is_invocable_v<decltype(&engine::par), const engine::TrickTable&, int,
+                                   engine::Vulnerability>);
+
+using notation::seatAt;
+using notation::strainAt;
 
 // Figures in the report's "xy=n," form, in card-index order.
 std::string figureText(const int* value) { return support::figureList(value); }
@@ -56,12 +72,13 @@ TEST(EngineEndings, MatchSpecifiedSolver) {
         SCOPED_TRACE(body);
         int cards[52];
         ASSERT_TRUE(solveWithEstimates(body.c_str() + 2, cards));
-        const engine::Figures f = solver.figures(deal.cards.data(), trump, mover);
+        const engine::Figures f = solver.figures(deal.cards.data(), strainAt(trump), seatAt(mover));
         EXPECT_EQ(f.ns, Position::tricksNS);
         EXPECT_EQ(f.ew, Position::tricksEW);
         EXPECT_EQ(figureText(f), figureText(Position::estimation));
         expectCoherent(f, mover, cardsPerHand);
-        EXPECT_EQ(solver.tricks(deal.cards.data(), trump, mover), mover % 2 == 0 ? f.ns : f.ew);
+        EXPECT_EQ(solver.tricks(deal.cards.data(), strainAt(trump), seatAt(mover)),
+                  mover % 2 == 0 ? f.ns : f.ew);
         checked++;
       }
   EXPECT_EQ(checked, 5 * 4 * 25 + 3 * 4 * 8);
@@ -79,7 +96,7 @@ TEST(EngineEndings, MatchReferenceMinimax) {
         const deals::Deal deal = deals::randomEnding(rng, cardsPerHand, trump, tableCards, mover);
         SCOPED_TRACE(deals::requestBody(deal));
         const reference::Result expected = reference::solve(deal.cards.data(), trump, mover);
-        const engine::Figures f = solver.figures(deal.cards.data(), trump, mover);
+        const engine::Figures f = solver.figures(deal.cards.data(), strainAt(trump), seatAt(mover));
         EXPECT_EQ(mover % 2 == 0 ? f.ns : f.ew, expected.tricks);
         EXPECT_EQ(figureText(f), figureText(expected.cardValue.data()));
       }
@@ -98,10 +115,10 @@ void expectReferenceAnswers(engine::Solver& solver, const HandMadeEnding& c) {
   for (int p = 0; p < 4; p++) place(cards, p + 1, c.hands[p]);
   SCOPED_TRACE(deals::requestBody(cards, c.trump, c.mover));
   const reference::Result expected = reference::solve(cards, c.trump, c.mover);
-  const engine::Figures f = solver.figures(cards, c.trump, c.mover);
+  const engine::Figures f = solver.figures(cards, strainAt(c.trump), seatAt(c.mover));
   EXPECT_EQ(c.mover % 2 == 0 ? f.ns : f.ew, expected.tricks);
   EXPECT_EQ(figureText(f), figureText(expected.cardValue.data()));
-  EXPECT_EQ(solver.tricks(cards, c.trump, c.mover), expected.tricks);
+  EXPECT_EQ(solver.tricks(cards, strainAt(c.trump), seatAt(c.mover)), expected.tricks);
 }
 
 // A side that needs every trick but holds more cards of suits whose top card
@@ -301,11 +318,11 @@ TEST(EngineEndings, AnswersDoNotDependOnHistory) {
   std::vector<std::string> first(positions.size()), second(positions.size());
   for (size_t i = 0; i < positions.size(); i++) {
     const deals::Deal& d = positions[i];
-    first[i] = figureText(forward.figures(d.cards.data(), d.trump, d.mover));
+    first[i] = figureText(forward.figures(d.cards.data(), strainAt(d.trump), seatAt(d.mover)));
   }
   for (size_t i = positions.size(); i-- > 0;) {
     const deals::Deal& d = positions[i];
-    second[i] = figureText(backward.figures(d.cards.data(), d.trump, d.mover));
+    second[i] = figureText(backward.figures(d.cards.data(), strainAt(d.trump), seatAt(d.mover)));
   }
   for (size_t i = 0; i < positions.size(); i++)
     EXPECT_EQ(first[i], second[i]) << deals::requestBody(positions[i]);
@@ -323,7 +340,7 @@ TEST(EngineKnownPositions, TricksAndEveryFigure) {
       const std::string& b = positions[i].body;
       int cards[52];
       for (int c = 0; c < 52; c++) cards[c] = b[4 + c] - '0';
-      const engine::Figures f = solver.figures(cards, b[2] - '0', b[3] - '0');
+      const engine::Figures f = solver.figures(cards, strainAt(b[2] - '0'), seatAt(b[3] - '0'));
       got[i] = std::to_string(f.ns) + "/" + std::to_string(f.ew) + " " + figureText(f);
     }
   };
@@ -349,8 +366,8 @@ TEST(EngineThreads, ManySolversAtOnceAgree) {
   {
     engine::Solver solver(std::size_t(1) << 20);
     for (size_t i = 0; i < positions.size(); i++)
-      alone[i] = figureText(
-          solver.figures(positions[i].cards.data(), positions[i].trump, positions[i].mover));
+      alone[i] = figureText(solver.figures(positions[i].cards.data(), strainAt(positions[i].trump),
+                                           seatAt(positions[i].mover)));
   }
   constexpr int kThreads = 12;
   std::vector<std::vector<std::string>> got(kThreads);
@@ -362,8 +379,8 @@ TEST(EngineThreads, ManySolversAtOnceAgree) {
       for (size_t k = 0; k < positions.size(); k++) {
         const size_t i = (k + size_t(t) * 5) % positions.size();
         got[t].resize(positions.size());
-        got[t][i] = figureText(
-            solver.figures(positions[i].cards.data(), positions[i].trump, positions[i].mover));
+        got[t][i] = figureText(solver.figures(
+            positions[i].cards.data(), strainAt(positions[i].trump), seatAt(positions[i].mover)));
       }
     });
   for (std::thread& t : pool) t.join();
@@ -380,14 +397,17 @@ TEST(EngineStop, RaisedFlagStopsAndIsReported) {
   std::atomic<bool> stop{true};
   solver.setStopFlag(&stop);
   EXPECT_TRUE(solver.table(deal.cards.data()).stopped);
-  EXPECT_TRUE(solver.figures(deal.cards.data(), deal.trump, deal.mover).stopped);
+  EXPECT_TRUE(solver.figures(deal.cards.data(), strainAt(deal.trump), seatAt(deal.mover)).stopped);
   EXPECT_TRUE(solver.table(deal.cards.data()).stopped);
   stop = false;
   // The next calls answer in full, whichever entry the stopped call was.
   const engine::TrickTable t = solver.table(deal.cards.data());
   EXPECT_FALSE(t.stopped);
-  EXPECT_EQ(t.tricks[0][deal.trump] + t.tricks[1][deal.trump], 13);
-  const engine::Figures f = solver.figures(deal.cards.data(), deal.trump, deal.mover);
+  EXPECT_EQ(t.tricks(notation::Seat::kNorth, strainAt(deal.trump)) +
+                t.tricks(notation::Seat::kEast, strainAt(deal.trump)),
+            13);
+  const engine::Figures f =
+      solver.figures(deal.cards.data(), strainAt(deal.trump), seatAt(deal.mover));
   EXPECT_FALSE(f.stopped);
   expectCoherent(f, deal.mover, 13);
 }
@@ -404,7 +424,7 @@ TEST(EngineMemory, TinyTableStaysExact) {
     SCOPED_TRACE(body);
     int cards[52];
     ASSERT_TRUE(solveWithEstimates(body.c_str() + 2, cards));
-    EXPECT_EQ(figureText(tiny.figures(deal.cards.data(), deal.trump, deal.mover)),
+    EXPECT_EQ(figureText(tiny.figures(deal.cards.data(), strainAt(deal.trump), seatAt(deal.mover))),
               figureText(Position::estimation));
   }
 }
@@ -432,7 +452,7 @@ TEST(EngineFullDeals, MidPlayMatchSpecifiedSolver) {
   for (size_t i = 0; i < positions.size(); i++) {
     const deals::Deal& d = positions[i];
     SCOPED_TRACE(deals::requestBody(d));
-    const engine::Figures f = solver.figures(d.cards.data(), d.trump, d.mover);
+    const engine::Figures f = solver.figures(d.cards.data(), strainAt(d.trump), seatAt(d.mover));
     Report report;
     std::string why;
     ASSERT_TRUE(parseReport(reports[i].get().output, report, why)) << why;

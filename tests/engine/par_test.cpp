@@ -41,7 +41,8 @@ TEST(ContractScore, DuplicateScoring) {
     const int strain = int(std::find(strains, strains + 5, strainName) - strains);
     const int doubling = int(std::find(doublings, doublings + 3, doublingName) - doublings);
     ASSERT_TRUE(strain < 5 && doubling < 3 && (vulnerable == "yes" || vulnerable == "no")) << line;
-    EXPECT_EQ(engine::contractScore(level, strain, tricks, vulnerable == "yes", Doubling(doubling)),
+    EXPECT_EQ(engine::contractScore(level, notation::strainAt(strain), tricks, vulnerable == "yes",
+                                    Doubling(doubling)),
               score)
         << line;
     ++rows;
@@ -54,6 +55,16 @@ TEST(ContractScore, DuplicateScoring) {
 struct Rows {
   const char* seat[4];
 };
+
+// The par of a table written as plain rows [declarer][strain].
+engine::Par parOf(const int tricks[4][5], int dealer, Vulnerability vulnerability) {
+  engine::TrickTable table;
+  for (int declarer = 0; declarer < 4; ++declarer)
+    for (int strain = 0; strain < 5; ++strain)
+      table.tricks(notation::seatAt(declarer), notation::strainAt(strain)) =
+          tricks[declarer][strain];
+  return engine::par(table, notation::seatAt(dealer), vulnerability);
+}
 
 void fill(const Rows& rows, int tricks[4][5]) {
   for (int declarer = 0; declarer < 4; ++declarer) {
@@ -173,7 +184,7 @@ TEST(Par, HandWorkedBoards) {
   for (const Case& c : cases) {
     int tricks[4][5];
     fill(c.rows, tricks);
-    const engine::Par result = engine::par(tricks, c.dealer, c.vulnerability);
+    const engine::Par result = parOf(tricks, c.dealer, c.vulnerability);
     EXPECT_EQ(result.score, c.score) << c.name;
     EXPECT_EQ(result.contracts, c.contracts) << c.name;
   }
@@ -206,8 +217,8 @@ TEST(Par, SeatsTurnedNegateTheScore) {
         swapped[(seat + 1) % 4][strain] = tricks[seat][strain];
     for (int vul = 0; vul < 4; ++vul) {
       for (int dealer = 0; dealer < 4; ++dealer) {
-        const engine::Par here = engine::par(tricks, dealer, Vulnerability(vul));
-        const engine::Par there = engine::par(swapped, (dealer + 1) % 4, turned[vul]);
+        const engine::Par here = parOf(tricks, dealer, Vulnerability(vul));
+        const engine::Par there = parOf(swapped, (dealer + 1) % 4, turned[vul]);
         EXPECT_EQ(there.score, -here.score) << r.seat[0] << " vul " << vul << " dealer " << dealer;
         std::vector<std::string> expected;
         for (const std::string& name : here.contracts) expected.push_back(turnedName(name));
@@ -229,7 +240,8 @@ class BruteForceAuction {
           const int taken = std::max(tricks[side][strain], tricks[side + 2][strain]);
           const bool makes = taken >= level + 6;
           const int score =
-              engine::contractScore(level, strain, taken, engine::isVulnerable(vulnerability, side),
+              engine::contractScore(level, notation::strainAt(strain), taken,
+                                    engine::isVulnerable(vulnerability, notation::seatAt(side)),
                                     makes ? Doubling::kUndoubled : Doubling::kDoubled);
           const int bid = rankOf(level, strain);
           northSouthScore_[side][bid] = side == 0 ? score : -score;
@@ -345,7 +357,7 @@ TEST(Par, AgreesWithTheAuctionCallByCall) {
         lower |= auction.ends().count({side, below, strain}) > 0;
       if (!lower) expected.insert({side, level, strain});
     }
-    const engine::Par result = engine::par(tricks, dealer, vulnerability);
+    const engine::Par result = parOf(tricks, dealer, vulnerability);
     std::set<std::tuple<int, int, int>> named;
     for (const std::string& name : result.contracts) named.insert(contractOf(name));
     std::string table;

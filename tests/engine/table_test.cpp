@@ -25,6 +25,9 @@
 
 namespace {
 
+using notation::seatAt;
+using notation::strainAt;
+
 TEST(EngineTable, EqualsTwentySingleSolves) {
   engine::Solver tables, singles;
   for (uint32_t seed : {11u, 12u, 13u}) {
@@ -35,8 +38,9 @@ TEST(EngineTable, EqualsTwentySingleSolves) {
     for (int declarer = 0; declarer < 4; ++declarer) {
       for (int strain = 0; strain < 5; ++strain) {
         // The opening lead is the declarer's left-hand opponent's.
-        const int defenders = singles.tricks(deal.cards.data(), strain, (declarer + 1) % 4);
-        EXPECT_EQ(table.tricks[declarer][strain], 13 - defenders)
+        const int defenders =
+            singles.tricks(deal.cards.data(), strainAt(strain), seatAt(declarer + 1));
+        EXPECT_EQ(table.tricks(seatAt(declarer), strainAt(strain)), 13 - defenders)
             << "seed " << seed << " declarer " << declarer << " strain " << strain;
       }
     }
@@ -63,8 +67,7 @@ TEST(BatchOrder, EveryColumnOnceWindowByWindowNotrumpFirstSlowestFirst) {
     for (size_t i = 0; i < order.size(); i++) {
       const engine::ColumnWork w = order[i];
       ASSERT_LT(w.board, c.boards);
-      ASSERT_TRUE(w.strain >= 0 && w.strain < 5);
-      seen[w.board * 5 + w.strain]++;
+      seen[w.board * 5 + notation::index(w.strain)]++;
       if (i == 0) continue;
       const engine::ColumnWork p = order[i - 1];
       // The boards short of a whole window belong to the last one.
@@ -73,7 +76,8 @@ TEST(BatchOrder, EveryColumnOnceWindowByWindowNotrumpFirstSlowestFirst) {
       const size_t lastWindow = std::min(p.board / c.window, windows - 1);
       EXPECT_GE(window, lastWindow) << "column " << i;
       if (window != lastWindow) continue;
-      const bool notrump = w.strain == engine::kNotrump, lastNotrump = p.strain == engine::kNotrump;
+      const bool notrump = w.strain == notation::Strain::kNotrump;
+      const bool lastNotrump = p.strain == notation::Strain::kNotrump;
       EXPECT_FALSE(notrump && !lastNotrump) << "column " << i;
       if (notrump == lastNotrump) {
         EXPECT_LE(engine::columnCostEstimate(batch[w.board], w.strain),
@@ -108,7 +112,8 @@ TEST(BatchPool, TablesOfOneSolverOnAnyNumberOfThreads) {
       const engine::TrickTable& single = expected[batch[board]];
       for (int declarer = 0; declarer < 4; declarer++)
         for (int strain = 0; strain < 5; strain++)
-          EXPECT_EQ(table.tricks[declarer][strain], single.tricks[declarer][strain])
+          EXPECT_EQ(table.tricks(seatAt(declarer), strainAt(strain)),
+                    single.tricks(seatAt(declarer), strainAt(strain)))
               << threads << " threads, board " << board << ", declarer " << declarer << ", strain "
               << strain;
     }
@@ -135,7 +140,7 @@ TEST(FullDealsTable, MatchesTheSpecifiedSolver) {
       const int declarer = (strain + seed) % 4, leader = (declarer + 1) % 4;
       ASSERT_TRUE(Position::solve(deal.cards.data(), char(strain), leader, true));
       const int taken = declarer % 2 == 0 ? Position::tricksNS : Position::tricksEW;
-      EXPECT_EQ(table.tricks[declarer][strain], taken)
+      EXPECT_EQ(table.tricks(seatAt(declarer), strainAt(strain)), taken)
           << "seed " << seed << " declarer " << declarer << " strain " << strain;
     }
   }
@@ -150,9 +155,9 @@ TEST(FullDealsTable, DrawingTrumpsKeepsTheTrumpsInTheEntry) {
   int cards[52] = {};
   for (int p = 0; p < 4; p++) place(cards, p + 1, hands[p]);
   engine::Solver solver;
-  const engine::TableColumn column = solver.tableColumn(cards, 2);
+  const engine::TableColumn column = solver.tableColumn(cards, notation::Strain::kDiamonds);
   ASSERT_TRUE(Position::solve(cards, char(2), 2, true));
-  EXPECT_EQ(column.tricks[1], Position::tricksEW);
+  EXPECT_EQ(column.tricks(notation::Seat::kEast), Position::tricksEW);
 }
 
 struct CommandRun {
@@ -214,9 +219,9 @@ TEST(TableCommand, BoardsInFileOrderWithErrorsBetween) {
   for (int i : {0, 2}) {
     const pbn::Board& board = boards[i];
     tables[i] = solver.table(board.cards.data());
-    pars[i] = engine::par(tables[i], notation::index(board.dealer), board.vulnerability);
+    pars[i] = engine::par(tables[i], board.dealer, board.vulnerability);
     notation::DealResults results;
-    std::copy(&tables[i].tricks[0][0], &tables[i].tricks[0][0] + 20, &results.tricks[0][0]);
+    std::copy(&tables[i].rows()[0][0], &tables[i].rows()[0][0] + 20, &results.tricks[0][0]);
     results.parScore = pars[i].score;
     results.parContracts = pars[i].contracts;
     expected[i] = withoutTime(notation::boardJson(board.number, pbn::dealText(board.cards),
@@ -254,8 +259,11 @@ TEST(TableCommand, BoardsInFileOrderWithErrorsBetween) {
     const std::string digits = back[i].find("DoubleDummyTricks")->value;
     ASSERT_EQ(digits.size(), 20u);
     // North's notrump tricks come first, West's clubs last.
-    EXPECT_EQ(digits[0], "0123456789abcd"[tables[i].tricks[0][4]]);
-    EXPECT_EQ(digits[19], "0123456789abcd"[tables[i].tricks[3][3]]);
+    EXPECT_EQ(
+        digits[0],
+        "0123456789abcd"[tables[i].tricks(notation::Seat::kNorth, notation::Strain::kNotrump)]);
+    EXPECT_EQ(digits[19],
+              "0123456789abcd"[tables[i].tricks(notation::Seat::kWest, notation::Strain::kClubs)]);
   }
   std::remove(file.c_str());
 

@@ -48,7 +48,7 @@ void expectSameTable(const dds_table& table, const engine::TrickTable& expected,
                      const std::string& deal) {
   for (int declarer = 0; declarer < 4; ++declarer)
     for (int strain = 0; strain < 5; ++strain)
-      EXPECT_EQ(table.tricks[declarer][strain], expected.tricks[declarer][strain])
+      EXPECT_EQ(table.tricks[declarer][strain], expected.rows()[declarer][strain])
           << deal << " declarer " << declarer << " strain " << strain;
 }
 
@@ -70,7 +70,7 @@ TEST(LibraryC, TablesAndParAsTheEngineSolvesThem) {
     expectSameTable(table, expected[i], deals[i]);
     for (int dealer = 0; dealer < 4; ++dealer) {
       const auto vulnerability = static_cast<engine::Vulnerability>(dealer);
-      const engine::Par par = engine::par(expected[i], dealer, vulnerability);
+      const engine::Par par = engine::par(expected[i], notation::seatAt(dealer), vulnerability);
       dds_par got;
       ASSERT_EQ(dds_table_par(&table, dealer, dealer, &got), DDS_OK);
       EXPECT_EQ(got.score, par.score);
@@ -139,7 +139,8 @@ TEST(LibraryC, FiguresAlongThePlay) {
   Solver solver = newSolver();
   dds_figures before;
   ASSERT_EQ(dds_figures_pbn(solver.get(), deal.c_str(), strain, leader, "", &before), DDS_OK);
-  const engine::Figures engineFigures = engine::Solver().figures(cards.data(), strain, leader);
+  const engine::Figures engineFigures =
+      engine::Solver().figures(cards.data(), notation::strainAt(strain), notation::seatAt(leader));
   EXPECT_EQ(before.ns, engineFigures.ns);
   for (int i = 0; i < 52; ++i) EXPECT_EQ(before.card_value[i], engineFigures.cardValue[i]) << i;
 
@@ -228,8 +229,9 @@ TEST(LibraryC, SolversOnThreadsShareNothing) {
   std::vector<engine::Figures> expected;
   engine::Solver engine;
   for (const Ending& e : positions)
-    expected.push_back(
-        engine.figures(e.position.cards.data(), e.position.strain, e.position.mover));
+    expected.push_back(engine.figures(e.position.cards.data(),
+                                      notation::strainAt(e.position.strain),
+                                      notation::seatAt(e.position.mover)));
   // Every thread its own handle, the positions in its own order.
   std::vector<std::vector<dds_figures>> got(4, std::vector<dds_figures>(positions.size()));
   std::vector<std::thread> threads;
@@ -258,7 +260,8 @@ TEST(Library, FiguresInOneBatchCall) {
   std::vector<engine::Figures> expected;
   engine::Solver engine;
   for (const ddsolve::Position& p : positions)
-    expected.push_back(engine.figures(p.cards.data(), p.strain, p.mover));
+    expected.push_back(
+        engine.figures(p.cards.data(), notation::strainAt(p.strain), notation::seatAt(p.mover)));
   for (int threads : {1, 3, 20}) {
     const std::vector<engine::Figures> got = ddsolve::solveFigures(positions, threads);
     ASSERT_EQ(got.size(), positions.size());
@@ -305,8 +308,8 @@ TEST(LibraryC, ProgramInC) {
                                   "' 'N:AKQJ.T987.65.432 T98.AKQ.JT98.765 765.J65.AKQ.AKQJ'");
   std::array<int, 52> cards = pbn::read(std::string("[Deal \"") + good + "\"]\n")[0].cards;
   const engine::TrickTable table = engine::Solver().table(cards.data());
-  const engine::Par par = engine::par(table, 0, engine::Vulnerability::kNone);
-  EXPECT_EQ(text, notation::tricksJson(table.tricks) + " " +
+  const engine::Par par = engine::par(table, notation::Seat::kNorth, engine::Vulnerability::kNone);
+  EXPECT_EQ(text, notation::tricksJson(table.rows()) + " " +
                       notation::parJson(par.score, par.contracts) +
                       "\nerror: the Deal has 3 hands\n");
 }

@@ -189,9 +189,10 @@ test("engine answers: figures in JSON", () => {
 test("links: encodeState and decodeState are inverse", () => {
   const owners = parsePBN(DEAL);
   const states = [
-    { owners, strain: NOTRUMP, leader: W, played: [] },
-    { owners, strain: HEARTS, leader: N, played: cards("as 8s 5s 2s kh") },
-    { owners: parsePBN("S:10.-.-.- -.10.-.- .-.10. ...10"), strain: SPADES, leader: S, played: cards("ts") },
+    { owners, strain: NOTRUMP, leader: W, played: [], ahead: [] },
+    { owners, strain: HEARTS, leader: N, played: cards("as 8s 5s 2s kh"), ahead: [] },
+    // The cards ahead: the rest of a line of play to step forward through.
+    { owners: parsePBN("S:10.-.-.- -.10.-.- .-.10. ...10"), strain: SPADES, leader: S, played: cards("ts"), ahead: cards("th td tc") },
   ];
   for (const state of states) {
     const fragment = encodeState(state);
@@ -205,7 +206,7 @@ test("links: encodeState and decodeState are inverse", () => {
   );
   // Strain and leader may be left out: notrump, West to lead.
   const bare = decodeState("deal=" + DEAL.replace(/ /g, "+"));
-  assert.deepEqual([bare.strain, bare.leader, bare.played], [NOTRUMP, W, []]);
+  assert.deepEqual([bare.strain, bare.leader, bare.played, bare.ahead], [NOTRUMP, W, [], []]);
 });
 
 test("links: every fault named", () => {
@@ -217,6 +218,7 @@ test("links: every fault named", () => {
     { fragment: deal + "&strain=x", message: /^Unknown strain "x" in the link\.$/ },
     { fragment: deal + "&leader=q", message: /^Unknown leader "q" in the link\.$/ },
     { fragment: deal + "&play=as,zz", message: /^"zz" in the link is not a card\.$/ },
+    { fragment: deal + "&ahead=1s", message: /^"1s" in the link is not a card\.$/ },
   ];
   for (const { fragment, message } of cases) assert.throws(() => decodeState(fragment), { message }, fragment);
 });

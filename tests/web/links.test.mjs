@@ -95,7 +95,7 @@ test("board number, dealer and vulnerability keep the figures shown and ask noth
   await page.close();
 });
 
-test("keyboard: the focus ring is not the suggested card's mark, and a table cell of one trick says 'trick'", { timeout: 2 * SLOW }, async () => {
+test("keyboard: undo and redo keep the focus on a card, the focus ring is not the suggested card's mark, and a table cell of one trick says 'trick'", { timeout: 2 * SLOW }, async () => {
   const page = await newPage();
   const deal = "N:AKQJT98.AKQ.AK2. 65432.JT9.QJT9.K 7.87654.8765.AQJ .32.43.T98765432";
   await solvedBy(page, () => page.goto(`${base}#deal=${deal.replace(/ /g, "+")}&strain=n&leader=e`));
@@ -107,6 +107,16 @@ test("keyboard: the focus ring is not the suggested card's mark, and a table cel
     assert.equal(label.endsWith(n === 1 ? " trick" : " tricks"), true, label);
   }
   const view = await shown(page);
+  // Undo and redo from the keyboard while a card has the focus: the focus stays on a card.
+  await page.focus(`.seat button.card[data-card="${view.suggested[0]}"]`);
+  await solvedBy(page, () => page.keyboard.press("Enter"));
+  for (const key of ["Control+z", "Control+y"]) {
+    await page.keyboard.press(key);
+    await page.waitForSelector("#report:not([hidden])");
+    assert.equal(await page.evaluate(() => document.activeElement.matches(".seat button.card")), true, `focus on a card after ${key}`);
+  }
+  await page.keyboard.press("Control+z");
+  await page.waitForSelector("#report:not([hidden])");
   const other = [...view.figures.keys()].find((c) => c !== view.suggested[0]);
   await page.focus(`.seat button.card[data-card="${other}"]`);
   const ring = (card) =>

@@ -29,9 +29,13 @@ test("a recorded play opens at its end and steps by card and by trick, with butt
     assert.deepEqual(playOf(page.url()), line.slice(0, n));
   };
   // Steps back are taken at once, as answers are asked for; the buttons say what can be done.
-  for (const [button, n] of [["#card-back", 51], ["#trick-back", 48], ["#trick-back", 44], ["#card-back", 43], ["#trick-back", 40], ["#card-forward", 41], ["#trick-forward", 44]]) {
+  // A screen reader hears where the play went.
+  const said = [/^Back: (North|East|South|West)'s \w+ of \w+ taken back\.$/, /^Back to trick 12, card 4\.$/, /^Back to trick 11, card 4\.$/, /taken back/, /^Back to trick 10, card 4\.$/,
+    /^(North|East|South|West) plays the \w+ of \w+\.$/, /^Forward to trick 11, card 4\.$/];
+  for (const [k, [button, n]] of [["#card-back", 51], ["#trick-back", 48], ["#trick-back", 44], ["#card-back", 43], ["#trick-back", 40], ["#card-forward", 41], ["#trick-forward", 44]].entries()) {
     await page.click(button);
     await at(n);
+    assert.match(await page.textContent("#announce"), said[k], button);
   }
   assert.equal(await page.isEnabled("#undo"), true, "a recorded play can be undone");
   await page.click("#restart");
@@ -39,6 +43,15 @@ test("a recorded play opens at its end and steps by card and by trick, with butt
   assert.equal(await page.isDisabled("#card-back"), true);
   assert.equal(await page.isEnabled("#card-forward"), true, "Start keeps the cards to step forward through");
   await page.waitForSelector("#report:not([hidden])");
+  // The link keeps the cards ahead: opened elsewhere it steps forward the same.
+  assert.deepEqual(new URLSearchParams(page.url().split("#")[1]).get("ahead").split(","), line);
+  const copy = await newPage();
+  await copy.goto(page.url());
+  await copy.waitForSelector("#report:not([hidden])");
+  await copy.keyboard.press("End");
+  assert.deepEqual(playOf(copy.url()), line);
+  assert.deepEqual(copy.scriptErrors, []);
+  await copy.close();
   // The keys do the same, and a card that has the focus keeps a card focused.
   await page.focus(".seat button.card.playable");
   for (const [key, n] of [["ArrowRight", 1], ["ArrowRight", 2], ["Shift+ArrowRight", 4], ["PageDown", 8], ["ArrowLeft", 7], ["PageUp", 4], ["End", 52], ["Home", 0]]) {
@@ -98,6 +111,8 @@ const FILE = `[Board "1"]
 [Board "2"]
 [Dealer "E"]
 [Vulnerable "NS"]
+[North "Ann"]
+[South "Bo"]
 [Deal "${DEAL}"]
 [Declarer "N"]
 [Contract "4S"]
@@ -119,6 +134,9 @@ test("each board of a hand record keeps its own trumps, play and undo list", { t
   assert.equal(await page.inputValue("#leader"), "1");
   assert.equal(await playedCount(page), 0);
   assert.equal(await page.isDisabled("#undo"), true, "board 2's undo list is its own");
+  assert.match(await page.textContent("#seat-name-0"), /^North \u00b7 Ann/);
+  assert.match(await page.textContent("#seat-name-2"), /^South \u00b7 Bo/);
+  assert.match(await page.textContent("#seat-name-1"), /^East \(dealer\)/);
   assert.deepEqual(await page.$$eval("#auction tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent))),
     [["", "", "Pass", "1\u2660"], ["Pass", "3\u2660", "Pass", "4\u2660"], ["Pass", "Pass", "Pass", ""]]);
   // Back on board 1: notrump again, its card still played, and Undo stays on board 1.

@@ -41,6 +41,8 @@ function bodyOf(pbn, strain, mover) {
   return `xx${strain}${mover}${digits.join("")}`;
 }
 
+const playShown = (page) => page.evaluate(() => new URLSearchParams(location.hash.slice(1)).get("play"));
+
 const figuresShown = (page) => page.waitForSelector("#report:not([hidden])");
 
 test("the static site solves in the browser: figures, table and par as the native programs give them", { timeout: 3 * SLOW }, async () => {
@@ -69,13 +71,13 @@ test("on the static site a hand is played, stepped back and forward, and changed
     const card = (await shown(page)).suggested[0];
     await page.click(`.seat button.card[data-card="${card}"]`);
     await figuresShown(page);
-    bodies.push(await page.evaluate(() => location.hash));
+    bodies.push(await playShown(page));
   }
   await page.click("#trick-back");
   await figuresShown(page);
-  assert.equal(await page.evaluate(() => location.hash), bodies[3], "back to the start of the fifth card's trick");
+  assert.equal(await playShown(page), bodies[3], "back to the start of the fifth card's trick");
   await page.keyboard.press("End");
-  assert.equal(await page.evaluate(() => location.hash), bodies[4]);
+  assert.equal(await playShown(page), bodies[4]);
   await page.click("#restart");
   await figuresShown(page);
   assertShowsCgiAnswer(await shown(page), FULL);

@@ -69,10 +69,13 @@ EMSCRIPTEN_KEEPALIVE const char* engineColumn(const char* body, int strain) {
   AnswerRequest request;
   std::string message;
   if (!readAnswerRequest(body, request, message)) return handOut(notation::errorJson(message));
-  const engine::TableColumn column = solver().tableColumn(request.cards, strain);
+  if (strain < 0 || strain >= notation::kStrains) return handOut(notation::errorJson("bad strain"));
+  const engine::TableColumn column =
+      solver().tableColumn(request.cards, notation::strainAt(strain));
   char json[96];
-  std::snprintf(json, sizeof json, "{\"tricks\":[%d,%d,%d,%d],\"nodes\":%llu}", column.tricks[0],
-                column.tricks[1], column.tricks[2], column.tricks[3],
+  std::snprintf(json, sizeof json, "{\"tricks\":[%d,%d,%d,%d],\"nodes\":%llu}",
+                column.tricks(notation::Seat::kNorth), column.tricks(notation::Seat::kEast),
+                column.tricks(notation::Seat::kSouth), column.tricks(notation::Seat::kWest),
                 static_cast<unsigned long long>(column.nodes));
   return handOut(json);
 }
@@ -91,7 +94,7 @@ EMSCRIPTEN_KEEPALIVE const char* engineTableFields(const char* body, const char*
       int value = 0, used = 0;
       if (std::sscanf(at, "%d%n", &value, &used) != 1)
         return handOut(notation::errorJson("bad tricks"));
-      table.tricks[declarer][strain] = value;
+      table.tricks(notation::seatAt(declarer), notation::strainAt(strain)) = value;
       at += used;
     }
   return handOut(tableFields(request, table, milliseconds));
@@ -106,8 +109,8 @@ EMSCRIPTEN_KEEPALIVE const char* engineBenchFigures(const char* body) {
   if (!position.error.empty()) return handOut(notation::errorJson(position.error));
   engine::Solver fresh;
   const auto start = std::chrono::steady_clock::now();
-  const engine::Figures figures = fresh.figures(
-      position.cards.data(), notation::index(position.strain), notation::index(position.mover));
+  const engine::Figures figures =
+      fresh.figures(position.cards.data(), position.strain, position.mover);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   char json[64];

@@ -134,7 +134,7 @@ EMSCRIPTEN_KEEPALIVE const char* engineSimulationRun(int shard, int shards) {
     done = engine::runTables(
         *simulation.dealer, settings,
         [&](std::uint64_t number, const engine::DealCards& cards, const engine::TrickTable& table) {
-          reportSimulatedDeal(dealText(number, cards, &table.tricks[0][0], 20).c_str());
+          reportSimulatedDeal(dealText(number, cards, &table.rows()[0][0], 20).c_str());
           ++solved;
           return true;
         },
@@ -157,8 +157,9 @@ EMSCRIPTEN_KEEPALIVE const char* engineSimulationAdd(const char* deals) {
       simulation.leads->add(leads);
     } else {
       engine::TrickTable table;
-      for (auto& byStrain : table.tricks)
-        for (int& tricks : byStrain) in >> tricks;
+      for (int declarer = 0; declarer < notation::kSeats; ++declarer)
+        for (int strain = 0; strain < notation::kStrains; ++strain)
+          in >> table.tricks(notation::seatAt(declarer), notation::strainAt(strain));
       simulation.tables->add(table);
     }
   }

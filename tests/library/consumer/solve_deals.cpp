@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
       continue;
     }
     const engine::TrickTable& table = tables[next++];
-    const engine::Par par = engine::par(table, 0, engine::Vulnerability::kNone);
-    std::printf("%s %s\n", notation::tricksJson(table.tricks).c_str(),
+    const engine::Par par = engine::par(table, engine::Seat::kNorth, engine::Vulnerability::kNone);
+    std::printf("%s %s\n", notation::tricksJson(table.rows()).c_str(),
                 notation::parJson(par.score, par.contracts).c_str());
   }
   return 0;
