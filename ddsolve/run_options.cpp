@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ddsolve/threads_option.h"
+
 namespace {
 
 bool readCount(const char* text, std::uint64_t most, std::uint64_t& value) {
@@ -49,9 +51,7 @@ int readRunOption(int argc, char** argv, int& i, engine::RunSettings& settings,
       return error = quoted + ": the seed is a number from 0 to 2^64-1", -1;
     settings.seed = n;
   } else if (name == "--threads") {
-    if (!readCount(value, 1024, n) || n == 0)
-      return error = quoted + ": --threads takes a number from 1 to 1024", -1;
-    settings.threads = int(n);
+    if (!readThreadCount(value, &settings.threads, &error)) return -1;
   } else {
     const char* slash = std::strchr(value, '/');
     std::uint64_t shard = 0, shards = 0;

@@ -32,6 +32,27 @@ int defaultThreads() {
   return std::min(n == 0 ? 1 : int(n), maxThreads());
 }
 
+bool readThreadCount(const char* value, int* threads, std::string* error) {
+  char* end = nullptr;
+  const long n = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || n < 1 || n > kMostThreads) {
+    *error = "--threads " + std::string(value) + ": --threads takes a number from 1 to " +
+             std::to_string(maxThreads());
+    return false;
+  }
+  if (n > maxThreads()) {
+    const long tableMiB = long(engine::kDefaultTableBytes >> 20);
+    *error = "--threads " + std::string(value) + " needs " + std::to_string(n * tableMiB) +
+             " MiB for the engines' tables (" + std::to_string(tableMiB) +
+             " MiB a thread), more than half of this machine's " +
+             std::to_string(long(memoryBytes() / (1 << 20))) + " MiB: at most " +
+             std::to_string(maxThreads());
+    return false;
+  }
+  *threads = int(n);
+  return true;
+}
+
 bool parseThreadsOption(int argc, char** argv, int* threads, std::string* error) {
   *threads = defaultThreads();
   for (int i = 0; i < argc; i++) {
@@ -48,23 +69,7 @@ bool parseThreadsOption(int argc, char** argv, int* threads, std::string* error)
       *error = std::string("unknown argument ") + argv[i];
       return false;
     }
-    char* end = nullptr;
-    const long n = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || n < 1 || n > kMostThreads) {
-      *error = std::string("--threads takes a number from 1 to ") + std::to_string(maxThreads()) +
-               ", not " + value;
-      return false;
-    }
-    if (n > maxThreads()) {
-      const long tableMiB = long(engine::kDefaultTableBytes >> 20);
-      *error = "--threads " + std::string(value) + " needs " + std::to_string(n * tableMiB) +
-               " MiB for the engines' tables (" + std::to_string(tableMiB) +
-               " MiB a thread), more than half of this machine's " +
-               std::to_string(long(memoryBytes() / (1 << 20))) + " MiB: at most " +
-               std::to_string(maxThreads());
-      return false;
-    }
-    *threads = int(n);
+    if (!readThreadCount(value, threads, error)) return false;
   }
   return true;
 }

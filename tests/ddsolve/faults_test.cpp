@@ -182,7 +182,9 @@ TEST(Faults, FiguresReadABoundedWayAheadOfTheirAnswers) {
 TEST(Faults, ThreadsBeyondWhatMemoryAllowsAreRefused) {
   const double memory = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
   if (memory >= 128.0 * (1 << 30)) GTEST_SKIP() << "1024 engines fit in this machine's memory";
-  for (const char* command : {"figures --threads 1024", "table --threads=1024"}) {
+  for (const char* command :
+       {"figures --threads 1024", "table --threads=1024", "deal --threads 1024",
+        "lead --threads=1024", "simulate --threads 1024"}) {
     const support::CommandRun run = support::runCommand(command, "/dev/null");
     EXPECT_EQ(run.exitStatus, 2) << command;
     EXPECT_NE(run.errors.find("--threads 1024 needs 65536 MiB for the engines' tables (64 MiB a "

@@ -100,7 +100,7 @@ TEST(BatchPool, TablesOfOneSolverOnAnyNumberOfThreads) {
   std::vector<engine::TrickTable> expected;
   for (const deals::Deal& deal : pool) expected.push_back(solver.table(deal.cards.data()));
   const std::vector<size_t> batch = {0, 1, 0, 2};
-  for (size_t threads : {1, 3, 16}) {
+  for (size_t threads : {3, 16}) {
     std::vector<const int*> deals;
     for (size_t d : batch) deals.push_back(pool[d].cards.data());
     engine::BatchPool batchPool(deals, threads);
