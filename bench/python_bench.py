@@ -127,7 +127,9 @@ def python_threads(cores, deals):
     # (the scaling alone).
     usable = min(16, cores)
     for name, sixteen in (("16 deals", random_deals(16, 2)), ("one deal 16 times", deals[:1] * 16)):
-        serial, expected = timed(lambda: [ddsolve.table(d) for d in sixteen])
+        singles = [timed(lambda: ddsolve.table(d)) for d in sixteen]
+        serial = sum(seconds for seconds, _ in singles)
+        expected = [table for _, table in singles]
         results = [None] * 16
 
         def solve(i):
@@ -141,9 +143,11 @@ def python_threads(cores, deals):
             thread.join()
         parallel = time.perf_counter() - start
         assert results == expected
+        # No thread count does better than the slowest table allows.
+        bound = serial / max(seconds for seconds, _ in singles)
         print("16 tables, %s: one after another %.2f s, in 16 Python threads %.2f s: %.1f x on "
-              "%d cores (target at least %.1f x)"
-              % (name, serial, parallel, serial / parallel, usable, 0.8 * usable))
+              "%d cores (target at least %.1f x; the slowest table allows %.1f x)"
+              % (name, serial, parallel, serial / parallel, usable, 0.8 * usable, min(bound, usable)))
 
 
 def dask_run(args, ddsolve_program, directory):
