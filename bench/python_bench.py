@@ -3,8 +3,8 @@
     PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py [--build build] [--boards 1000]
 
 1. Call overhead: ddsolve.table on one thread, board after board, against
-   `ddsolve table --threads 1` on the same boards (time a board; the best of
-   three rounds each, taken in turns).
+   `ddsolve table --threads 1` on the same boards (processor time a board;
+   the best of three rounds each, taken in turns).
 2. Threads: 16 tables in 16 Python threads against the same 16 one after
    another (16 deals, and one deal 16 times).
 3. Dask: `python3 -m ddsolve.cluster table --local 4` on --boards boards
@@ -16,6 +16,7 @@ import argparse
 import os
 import random
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -54,6 +55,17 @@ def timed(function):
     return time.perf_counter() - start, result
 
 
+def cpu_timed(function):
+    """The processor time (user and system) the call took, in this process or its children."""
+    def cpu():
+        own = resource.getrusage(resource.RUSAGE_SELF)
+        children = resource.getrusage(resource.RUSAGE_CHILDREN)
+        return own.ru_utime + own.ru_stime + children.ru_utime + children.ru_stime
+    start = cpu()
+    function()
+    return cpu() - start
+
+
 def run(command, pin):
     prefix = ["taskset", "-c", pin] if pin else []
     seconds, out = timed(lambda: subprocess.run(prefix + command, stdout=subprocess.PIPE,
@@ -70,37 +82,54 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--boards", type=int, default=1000, help="boards of the Dask run")
     parser.add_argument("--overhead-boards", type=int, default=40)
+    parser.add_argument("--rounds", type=int, default=3, help="rounds of the call overhead")
+    parser.add_argument("--parts", default="123", help="which of the three to run, e.g. 13")
     parser.add_argument("--cores", help="taskset core list for the Dask comparison, e.g. 0-3")
     args = parser.parse_args()
     ddsolve_program = os.path.join(args.build, "ddsolve")
     cores = os.cpu_count()
     work = tempfile.TemporaryDirectory()
 
-    # 1. Call overhead on one thread.
     deals = random_deals(args.overhead_boards, 1)
-    path = pbn_file(deals, work.name, "overhead.pbn")
     print("load average %.1f on %d cores" % (os.getloadavg()[0], cores))
-    command, module, solver_rounds, batch = [], [], [], []
-    solver = ddsolve.Solver()
-    for _ in range(3):
-        command.append(run([ddsolve_program, "table", "--threads", "1", path], None)[0])
-        module.append(timed(lambda: [ddsolve.table(d) for d in deals])[0])
-        solver_rounds.append(timed(lambda: [solver.table(d) for d in deals])[0])
-        batch.append(timed(lambda: ddsolve.tables(deals, threads=1))[0])
-    per_board = lambda rounds: 1000 * min(rounds) / len(deals)
-    print("call overhead, %d boards, best of 3: ddsolve table --threads 1 %.1f ms a board; "
-          "ddsolve.table %.1f ms (%.3f x), a kept Solver's table %.1f ms (%.3f x), "
-          "ddsolve.tables(threads=1) %.1f ms (%.3f x); target within 5%%"
-          % (len(deals), per_board(command), per_board(module), min(module) / min(command),
-             per_board(solver_rounds), min(solver_rounds) / min(command), per_board(batch),
-             min(batch) / min(command)))
+    if "1" in args.parts:
+        call_overhead(args, ddsolve_program, deals, work.name)
+    if "2" in args.parts:
+        python_threads(cores, deals)
+    if "3" in args.parts:
+        dask_run(args, ddsolve_program, work.name)
 
+
+def call_overhead(args, ddsolve_program, deals, directory):
+    # 1. Call overhead on one thread.
+    path = pbn_file(deals, directory, "overhead.pbn")
+    # Processor time, which a busy machine disturbs less than the clock.
+    solver = ddsolve.Solver()
+    ways = [("ddsolve table --threads 1",
+             lambda: run([ddsolve_program, "table", "--threads", "1", path], None)),
+            ("ddsolve.table", lambda: [ddsolve.table(d) for d in deals]),
+            ("a kept Solver's table", lambda: [solver.table(d) for d in deals]),
+            ("ddsolve.tables(threads=1)", lambda: ddsolve.tables(deals, threads=1))]
+    rounds = {name: [] for name, _ in ways}
+    for _ in range(args.rounds):
+        for name, way in ways:
+            rounds[name].append(cpu_timed(way))
+    base = min(rounds[ways[0][0]])
+    print("call overhead, %d boards, processor time a board, best of %d: " % (len(deals), args.rounds)
+          + ", ".join("%s %.1f ms (%.3f x)" % (name, 1000 * min(times) / len(deals), min(times) / base)
+                      for name, times in rounds.items())
+          + "; target within 5%")
+
+
+def python_threads(cores, deals):
     # 2. 16 Python threads against one after another: 16 different deals
     # (the slowest table bounds the threads' time), and one deal 16 times
     # (the scaling alone).
     usable = min(16, cores)
     for name, sixteen in (("16 deals", random_deals(16, 2)), ("one deal 16 times", deals[:1] * 16)):
-        serial, expected = timed(lambda: [ddsolve.table(d) for d in sixteen])
+        singles = [timed(lambda: ddsolve.table(d)) for d in sixteen]
+        serial = sum(seconds for seconds, _ in singles)
+        expected = [table for _, table in singles]
         results = [None] * 16
 
         def solve(i):
@@ -114,12 +143,16 @@ def main():
             thread.join()
         parallel = time.perf_counter() - start
         assert results == expected
+        # No thread count does better than the slowest table allows.
+        bound = serial / max(seconds for seconds, _ in singles)
         print("16 tables, %s: one after another %.2f s, in 16 Python threads %.2f s: %.1f x on "
-              "%d cores (target at least %.1f x)"
-              % (name, serial, parallel, serial / parallel, usable, 0.8 * usable))
+              "%d cores (target at least %.1f x; the slowest table allows %.1f x)"
+              % (name, serial, parallel, serial / parallel, usable, 0.8 * usable, min(bound, usable)))
 
+
+def dask_run(args, ddsolve_program, directory):
     # 3. A 4-worker local Dask run against ddsolve table on four threads.
-    path = pbn_file(random_deals(args.boards, 3), work.name, "dask.pbn")
+    path = pbn_file(random_deals(args.boards, 3), directory, "dask.pbn")
     direct, direct_out = run([ddsolve_program, "table", "--threads", "4", path], args.cores)
     env_python = [sys.executable, "-m", "ddsolve.cluster", "table", "--local", "4", path]
     dask, dask_out = run(env_python, args.cores)
