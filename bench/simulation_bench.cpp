@@ -37,9 +37,9 @@ double peakMiB() {
 }
 
 bool dealerOf(const std::vector<std::string>& arguments, notation::DealConstraints& constraints) {
-  std::string error;
-  if (!notation::parseConstraints(arguments, constraints, error)) {
-    std::printf("  constraints refused: %s\n", error.c_str());
+  constraints = notation::parseConstraints(arguments);
+  if (!constraints.error.empty()) {
+    std::printf("  constraints refused: %s\n", constraints.error.c_str());
     return false;
   }
   return true;
@@ -94,8 +94,7 @@ int runSimulationBench() {
   notation::DealConstraints constraints;
   if (!dealerOf({"W=KQJ52.T93.K4.862", "hcp:S=15-17", "balanced:S", "hcp:N=8-10"}, constraints))
     return 1;
-  notation::Contract contract;
-  notation::parseContract("3NT-S", false, contract, error);
+  const notation::Contract contract = notation::parseContract("3NT-S", false).contract;
   const engine::Dealer dealer(constraints);
   engine::RunSettings settings;
   settings.count = 1000;

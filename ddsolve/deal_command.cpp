@@ -47,9 +47,9 @@ int runDealCommand(int argc, char** argv) {
       arguments.push_back(argv[i]);
     }
   }
-  notation::DealConstraints constraints;
-  if (!notation::parseConstraints(arguments, constraints, error)) {
-    std::fprintf(stderr, "ddsolve deal: %s\n%s", error.c_str(), kUsage);
+  const notation::DealConstraints constraints = notation::parseConstraints(arguments);
+  if (!constraints.error.empty()) {
+    std::fprintf(stderr, "ddsolve deal: %s\n%s", constraints.error.c_str(), kUsage);
     return 2;
   }
   const engine::Dealer dealer(constraints);

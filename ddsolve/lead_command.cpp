@@ -53,8 +53,9 @@ int runLeadCommand(int argc, char** argv) {
       if (i + 1 >= argc) return refuse(argument + " needs a value");
       const std::string value = argv[++i];
       if (argument == "--contract") {
-        if (!notation::parseContract(value, false, contract, error))
-          return refuse("--contract " + error);
+        const notation::ParsedContract parsed = notation::parseContract(value, false);
+        if (!parsed.error.empty()) return refuse("--contract " + parsed.error);
+        contract = parsed.contract;
         haveContract = true;
       } else {
         if (!notation::parseVulnerability(value, vulnerability))
@@ -68,8 +69,8 @@ int runLeadCommand(int argc, char** argv) {
     }
   }
   if (!haveContract) return refuse("--contract is needed");
-  notation::DealConstraints constraints;
-  if (!notation::parseConstraints(arguments, constraints, error)) return refuse(error);
+  const notation::DealConstraints constraints = notation::parseConstraints(arguments);
+  if (!constraints.error.empty()) return refuse(constraints.error);
   const std::string problem = leadProblemError(contract, constraints);
   if (!problem.empty()) return refuse(problem);
   const notation::Seat leader = engine::openingLeader(contract);

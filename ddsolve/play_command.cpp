@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,7 +101,10 @@ int runPlayCommand(int argc, char** argv) {
       PlayedBoard played;
       played.file = &file;
       played.board = std::move(board);
-      if (!notation::readPlayRecord(played.board, played.record, played.error)) continue;
+      std::optional<notation::PlayRecord> record = notation::readPlayRecord(played.board);
+      if (!record) continue;
+      played.record = std::move(*record);
+      played.error = played.record.error;
       if (!played.board.error.empty()) played.error = played.board.error;
       boards.push_back(std::move(played));
     }

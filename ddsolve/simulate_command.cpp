@@ -65,10 +65,9 @@ int runSimulateCommand(int argc, char** argv) {
       if (i + 1 >= argc) return refuse(argument + " needs a value");
       const std::string value = argv[++i];
       if (argument == "--contract") {
-        notation::Contract contract;
-        if (!notation::parseContract(value, true, contract, error))
-          return refuse("--contract " + error);
-        contracts.push_back(contract);
+        const notation::ParsedContract parsed = notation::parseContract(value, true);
+        if (!parsed.error.empty()) return refuse("--contract " + parsed.error);
+        contracts.push_back(parsed.contract);
       } else if (!notation::parseVulnerability(value, vulnerability)) {
         return refuse("--vul " + value + ": the vulnerability is None, NS, EW or All");
       }
@@ -80,8 +79,8 @@ int runSimulateCommand(int argc, char** argv) {
       arguments.push_back(argument);
     }
   }
-  notation::DealConstraints constraints;
-  if (!notation::parseConstraints(arguments, constraints, error)) return refuse(error);
+  const notation::DealConstraints constraints = notation::parseConstraints(arguments);
+  if (!constraints.error.empty()) return refuse(constraints.error);
   const engine::Dealer dealer(constraints);
   if (!dealer.error().empty()) {
     std::fprintf(stderr, "ddsolve simulate: %s\n", dealer.error().c_str());

@@ -36,12 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       arguments.back() += c;
     }
   }
-  notation::DealConstraints constraints;
-  std::string error;
-  if (!notation::parseConstraints(arguments, constraints, error)) {
-    check(!error.empty(), __LINE__);
-    return 0;
-  }
+  const notation::DealConstraints constraints = notation::parseConstraints(arguments);
+  if (!constraints.error.empty()) return 0;
   int held[5] = {0, 0, 0, 0, 0};
   for (int value : constraints.given) {
     check(value >= 0 && value <= 4, __LINE__);

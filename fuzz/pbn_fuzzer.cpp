@@ -89,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The play section's reader: whatever the section, a record of at most
     // 13 tricks of cards or none, or an error.
-    notation::PlayRecord record;
-    std::string playError;
-    if (notation::readPlayRecord(board, record, playError) && playError.empty()) {
-      check(record.tricks.size() <= 13 && record.contract.level >= 1 && record.contract.level <= 7,
-            __LINE__);
-      for (const auto& trick : record.tricks)
+    const std::optional<notation::PlayRecord> record = notation::readPlayRecord(board);
+    if (record && record->error.empty()) {
+      check(
+          record->tricks.size() <= 13 && record->contract.level >= 1 && record->contract.level <= 7,
+          __LINE__);
+      for (const auto& trick : record->tricks)
         for (int card : trick) check(card >= -1 && card < 52, __LINE__);
     }
     tables[i].parScore = int(i) * 10 - 50;

@@ -4,14 +4,15 @@
 
 namespace notation {
 
-bool parseContract(const std::string& text, bool allowSide, Contract& contract,
-                   std::string& error) {
+ParsedContract parseContract(const std::string& text, bool allowSide) {
   std::string t;
   for (char c : text) t += char(std::toupper(static_cast<unsigned char>(c)));
   const std::string form = allowSide ? "3NT-S, 4HX-E or 6S-NS" : "3NT-S or 4HX-E";
+  ParsedContract parsed;
+  Contract& contract = parsed.contract;
   auto refuse = [&](const std::string& why) {
-    error = "\"" + text + "\" is not a contract (" + why + "; write it as " + form + ")";
-    return false;
+    parsed.error = "\"" + text + "\" is not a contract (" + why + "; write it as " + form + ")";
+    return parsed;
   };
   if (t.empty() || t[0] < '1' || t[0] > '7') return refuse("no level 1 to 7");
   contract.level = t[0] - '0';
@@ -30,12 +31,12 @@ bool parseContract(const std::string& text, bool allowSide, Contract& contract,
   if (who.size() == 1 && seatOfLetter(who[0])) {
     contract.declarer = *seatOfLetter(who[0]);
     contract.side = false;
-    return true;
+    return parsed;
   }
   if (allowSide && (who == "NS" || who == "EW")) {
     contract.declarer = who == "NS" ? Seat::kNorth : Seat::kEast;
     contract.side = true;
-    return true;
+    return parsed;
   }
   return refuse(allowSide ? "the declarer is a seat N, E, S, W or a side NS, EW"
                           : "the declarer is a seat N, E, S or W");

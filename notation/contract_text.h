@@ -17,14 +17,30 @@ struct Contract {
   bool side = false;  // declared by the better of declarer and partner
 };
 
-// False with a message naming the text when it is not a contract; sides
-// only where allowSide.
-bool parseContract(const std::string& text, bool allowSide, Contract& contract, std::string& error);
+struct ParsedContract {
+  Contract contract;
+  // Empty when the text is a contract; otherwise a message naming the text,
+  // and the contract is not to be used.
+  std::string error;
+};
+
+// The contract a text names, in any case; sides only where allowSide.
+ParsedContract parseContract(const std::string& text, bool allowSide);
 
 // "3NT-S", "4HX-NS".
 std::string contractText(const Contract& contract);
 
 // None (also Love, -), NS, EW, All (also Both), in any case.
 bool parseVulnerability(const std::string& text, Vulnerability& vulnerability);
+
+// The earlier form of parseContract, for the page's WebAssembly entry until
+// it reads the one above: false with the message in error.
+inline bool parseContract(const std::string& text, bool allowSide, Contract& contract,
+                          std::string& error) {
+  ParsedContract parsed = parseContract(text, allowSide);
+  error = parsed.error;
+  if (error.empty()) contract = parsed.contract;
+  return error.empty();
+}
 
 }  // namespace notation

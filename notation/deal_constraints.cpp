@@ -108,9 +108,7 @@ bool addHand(const std::string& argument, int seat, const std::string& text,
   return true;
 }
 
-}  // namespace
-
-bool addConstraint(const std::string& argument, DealConstraints& constraints, std::string& error) {
+bool add(const std::string& argument, DealConstraints& constraints, std::string& error) {
   const std::string quoted = "\"" + argument + "\": ";
   const size_t colon = argument.find(':');
   const size_t equals = argument.find('=');
@@ -169,11 +167,18 @@ bool addConstraint(const std::string& argument, DealConstraints& constraints, st
   return true;
 }
 
-bool parseConstraints(const std::vector<std::string>& arguments, DealConstraints& constraints,
-                      std::string& error) {
-  for (const std::string& argument : arguments)
-    if (!addConstraint(argument, constraints, error)) return false;
-  return true;
+}  // namespace
+
+void addConstraint(const std::string& argument, DealConstraints& constraints) {
+  if (!constraints.error.empty()) return;
+  std::string error;
+  if (!add(argument, constraints, error)) constraints.error = error;
+}
+
+DealConstraints parseConstraints(const std::vector<std::string>& arguments) {
+  DealConstraints constraints;
+  for (const std::string& argument : arguments) addConstraint(argument, constraints);
+  return constraints;
 }
 
 }  // namespace notation

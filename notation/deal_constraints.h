@@ -34,19 +34,30 @@ struct DealConstraints {
   // North-South's and East-West's points, and their lengths in each suit.
   std::array<Range, 2> sidePoints{Range{0, 40}, Range{0, 40}};
   std::array<std::array<Range, 4>, 2> sideLength{};
+  // Empty while every argument read is a constraint; otherwise the first
+  // refusal, naming its argument, and the rest is not to be used.
+  std::string error;
 
   DealConstraints() {
     for (auto& side : sideLength) side.fill(Range{0, 13});
   }
 };
 
-// Adds one argument's constraint. False with a message naming the argument
-// when the argument is not a constraint or contradicts the given cards (a
-// card given to two seats, more than 13 cards in a hand).
-bool addConstraint(const std::string& argument, DealConstraints& constraints, std::string& error);
+// Adds one argument's constraint, or its refusal to error when the argument
+// is not a constraint or contradicts the given cards (a card given to two
+// seats, more than 13 cards in a hand). Nothing once error is set.
+void addConstraint(const std::string& argument, DealConstraints& constraints);
 
 // Every argument in turn; the first refusal stops.
-bool parseConstraints(const std::vector<std::string>& arguments, DealConstraints& constraints,
-                      std::string& error);
+DealConstraints parseConstraints(const std::vector<std::string>& arguments);
+
+// The earlier form of parseConstraints, for the page's WebAssembly entry
+// until it reads the one above: false with the refusal in error.
+inline bool parseConstraints(const std::vector<std::string>& arguments,
+                             DealConstraints& constraints, std::string& error) {
+  constraints = parseConstraints(arguments);
+  error = constraints.error;
+  return error.empty();
+}
 
 }  // namespace notation

@@ -27,42 +27,41 @@ bool readContract(const std::string& value, Contract& contract, std::string& err
   std::string text;
   for (char c : value)
     if (c != ' ') text += char(std::toupper(static_cast<unsigned char>(c)));
-  Contract read;
-  std::string why;
-  if (!parseContract(text + "-N", false, read, why) || text.empty()) {
+  const ParsedContract read = parseContract(text + "-N", false);
+  if (!read.error.empty() || text.empty()) {
     error = "the Contract tag \"" + value + "\" is not a contract to play";
     return false;
   }
-  contract.level = read.level;
-  contract.strain = read.strain;
-  contract.doubling = read.doubling;
+  contract.level = read.contract.level;
+  contract.strain = read.contract.strain;
+  contract.doubling = read.contract.doubling;
   return true;
 }
 
 }  // namespace
 
-bool readPlayRecord(const pbn::Board& board, PlayRecord& record, std::string& error) {
+std::optional<PlayRecord> readPlayRecord(const pbn::Board& board) {
   const pbn::Tag* play = board.find("Play");
-  if (play == nullptr) return false;
-  error.clear();
-  record = PlayRecord();
+  if (play == nullptr) return std::nullopt;
+  PlayRecord record;
+  std::string& error = record.error;
   const pbn::Tag* contract = board.find("Contract");
   const pbn::Tag* declarer = board.find("Declarer");
   if (contract == nullptr || declarer == nullptr) {
     error = "the game has a Play section but no Contract or Declarer tag";
-    return true;
+    return record;
   }
-  if (!readContract(contract->value, record.contract, error)) return true;
+  if (!readContract(contract->value, record.contract, error)) return record;
   const std::optional<Seat> declarerSeat = seatOf(declarer->value);
   if (!declarerSeat) {
     error = "the Declarer tag \"" + declarer->value + "\" is not a seat";
-    return true;
+    return record;
   }
   record.contract.declarer = *declarerSeat;
   const std::optional<Seat> leader = seatOf(play->value);
   if (!leader) {
     error = "the Play tag \"" + play->value + "\" is not a seat";
-    return true;
+    return record;
   }
   record.leader = *leader;
 
@@ -110,23 +109,23 @@ bool readPlayRecord(const pbn::Board& board, PlayRecord& record, std::string& er
       const std::string where = "trick " + std::to_string(record.tricks.size() + 1) + ": ";
       if (column >= 4) {
         error = where + "more than four cards";
-        return true;
+        return record;
       }
       const int card = token == "-" ? -1 : cardOf(token);
       if (card < 0 && token != "-") {
         error = where + "\"" + token + "\" is not a card";
-        return true;
+        return record;
       }
       trick[index(nextSeat(*leader, column++))] = card;
     }
     if (column == 0) continue;
     if (record.tricks.size() == 13) {
       error = "the Play section has more than 13 tricks";
-      return true;
+      return record;
     }
     record.tricks.push_back(trick);
   }
-  return true;
+  return record;
 }
 
 }  // namespace notation

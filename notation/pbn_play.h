@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,12 @@ struct PlayRecord {
   Seat leader = Seat::kNorth;  // the Play tag: who leads to the first trick
   // Per trick as written, the card index each seat played (-1 for none).
   std::vector<std::array<int, 4>> tricks;
+  // Empty when the tags and the section are read; otherwise what cannot be
+  // ("trick 3: \"SX\" is not a card"), and the rest is not to be used.
+  std::string error;
 };
 
-// False when the game has no Play tag (nothing to read). Otherwise true,
-// with error set when the tags or the section cannot be read ("trick 3:
-// 'SX' is not a card").
-bool readPlayRecord(const pbn::Board& board, PlayRecord& record, std::string& error);
+// The game's played cards; nothing when it has no Play tag (nothing to read).
+std::optional<PlayRecord> readPlayRecord(const pbn::Board& board);
 
 }  // namespace notation

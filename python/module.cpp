@@ -290,9 +290,9 @@ std::string boardErrorLine(const py::bytes& file, int game, const py::bytes& boa
 // anywhere).
 std::vector<std::string> dealTexts(const std::vector<std::string>& constraints, std::uint64_t seed,
                                    std::uint64_t first, std::uint64_t count, bool pbn) {
-  notation::DealConstraints parsed;
+  const notation::DealConstraints parsed = notation::parseConstraints(constraints);
+  if (!parsed.error.empty()) throw py::value_error(parsed.error);
   std::string error;
-  if (!notation::parseConstraints(constraints, parsed, error)) throw py::value_error(error);
   std::vector<std::string> texts;
   {
     py::gil_scoped_release release;

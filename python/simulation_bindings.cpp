@@ -28,17 +28,15 @@ namespace py = pybind11;
 namespace {
 
 notation::DealConstraints constraintsOf(const std::vector<std::string>& arguments) {
-  notation::DealConstraints constraints;
-  std::string error;
-  if (!notation::parseConstraints(arguments, constraints, error)) throw py::value_error(error);
+  notation::DealConstraints constraints = notation::parseConstraints(arguments);
+  if (!constraints.error.empty()) throw py::value_error(constraints.error);
   return constraints;
 }
 
 notation::Contract contractOf(const std::string& text, bool allowSide) {
-  notation::Contract contract;
-  std::string error;
-  if (!notation::parseContract(text, allowSide, contract, error)) throw py::value_error(error);
-  return contract;
+  const notation::ParsedContract parsed = notation::parseContract(text, allowSide);
+  if (!parsed.error.empty()) throw py::value_error(parsed.error);
+  return parsed.contract;
 }
 
 engine::Vulnerability vulnerabilityOf(const std::string& text) {

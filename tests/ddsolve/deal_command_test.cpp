@@ -18,9 +18,9 @@ TEST(DealCommand, WritesDealsMeetingTheConstraintsAsLinesOrPbn) {
   const support::CommandRun plain = support::runCommand("deal --count 6 --seed 3 " + constraints);
   ASSERT_EQ(plain.exitStatus, 0) << plain.errors;
   ASSERT_EQ(plain.lines.size(), 6u);
-  notation::DealConstraints parsed;
-  std::string error;
-  ASSERT_TRUE(notation::parseConstraints({"hcp:N=20-21", "S:N=6+", "W=..AKQ."}, parsed, error));
+  const notation::DealConstraints parsed =
+      notation::parseConstraints({"hcp:N=20-21", "S:N=6+", "W=..AKQ."});
+  ASSERT_EQ(parsed.error, "");
   std::string file;
   for (const std::string& line : plain.lines) file += "[Deal \"" + line + "\"]\n\n";
   const std::vector<pbn::Board> boards = pbn::read(file);

@@ -17,9 +17,8 @@
 namespace {
 
 notation::DealConstraints constraintsOf(const std::vector<std::string>& arguments) {
-  notation::DealConstraints constraints;
-  std::string error;
-  EXPECT_TRUE(notation::parseConstraints(arguments, constraints, error)) << error;
+  const notation::DealConstraints constraints = notation::parseConstraints(arguments);
+  EXPECT_EQ(constraints.error, "");
   return constraints;
 }
 
@@ -329,9 +328,8 @@ TEST(Dealer, RefusesImpossibleAndTooRareConstraints) {
       {{"hcp:N=37"}, "too rare"},
   };
   for (const Case& c : cases) {
-    notation::DealConstraints constraints;
-    std::string error;
-    ASSERT_TRUE(notation::parseConstraints(c.arguments, constraints, error)) << error;
+    const notation::DealConstraints constraints = notation::parseConstraints(c.arguments);
+    ASSERT_EQ(constraints.error, "");
     const engine::Dealer dealer(constraints);
     EXPECT_NE(dealer.error().find(c.says), std::string::npos)
         << c.arguments[0] << ": " << dealer.error();

@@ -58,18 +58,17 @@ TEST(DealConstraints, EveryFormAgainstADealThatMeetsItAndOneThatDoesNot) {
   };
   for (const Case& c : cases) {
     notation::DealConstraints constraints;
-    std::string error;
-    ASSERT_TRUE(notation::addConstraint(c.argument, constraints, error)) << c.argument << error;
+    notation::addConstraint(c.argument, constraints);
+    ASSERT_EQ(constraints.error, "") << c.argument;
     EXPECT_TRUE(engine::meetsConstraints(constraints, dealOf(c.meets))) << c.argument;
     EXPECT_FALSE(engine::meetsConstraints(constraints, dealOf(c.violates))) << c.argument;
   }
 }
 
 TEST(DealConstraints, RepeatedFormsNarrowEachOther) {
-  notation::DealConstraints constraints;
-  std::string error;
-  ASSERT_TRUE(notation::parseConstraints({"hcp:N=10-16", "hcp:N=16-20", "S:N=3+", "S:N=0-4"},
-                                         constraints, error));
+  const notation::DealConstraints constraints =
+      notation::parseConstraints({"hcp:N=10-16", "hcp:N=16-20", "S:N=3+", "S:N=0-4"});
+  ASSERT_EQ(constraints.error, "");
   EXPECT_EQ(constraints.seats[0].points.low, 16);
   EXPECT_EQ(constraints.seats[0].points.high, 16);
   EXPECT_EQ(constraints.seats[0].length[0].low, 3);
@@ -105,9 +104,8 @@ TEST(DealConstraints, RefusalsNameTheArgument) {
       {{"hello"}, "unknown constraint \"hello\""},
   };
   for (const Case& c : cases) {
-    notation::DealConstraints constraints;
-    std::string error;
-    EXPECT_FALSE(notation::parseConstraints(c.arguments, constraints, error)) << c.says;
+    const std::string error = notation::parseConstraints(c.arguments).error;
+    EXPECT_NE(error, "") << c.says;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "notation/pbn.h"
@@ -51,9 +52,10 @@ TEST(PbnPlay, ReadsTricksByColumnAndRefusesWhatIsNotAPlay) {
   for (const Case& c : cases) {
     const std::vector<pbn::Board> boards = pbn::read(std::string(kDeal) + c.tags);
     ASSERT_EQ(boards.size(), 1u);
-    notation::PlayRecord record;
-    std::string error;
-    ASSERT_TRUE(notation::readPlayRecord(boards[0], record, error)) << c.tags;
+    const std::optional<notation::PlayRecord> read = notation::readPlayRecord(boards[0]);
+    ASSERT_TRUE(read) << c.tags;
+    const notation::PlayRecord& record = *read;
+    const std::string& error = record.error;
     if (*c.error) {
       EXPECT_NE(error.find(c.error), std::string::npos) << c.tags << ": " << error;
       continue;
@@ -62,9 +64,7 @@ TEST(PbnPlay, ReadsTricksByColumnAndRefusesWhatIsNotAPlay) {
     EXPECT_EQ(record.tricks, c.tricks) << c.tags;
   }
   // A game without a Play tag has nothing to read.
-  notation::PlayRecord record;
-  std::string error;
-  EXPECT_FALSE(notation::readPlayRecord(pbn::read(kDeal)[0], record, error));
+  EXPECT_FALSE(notation::readPlayRecord(pbn::read(kDeal)[0]));
 }
 
 }  // namespace
