@@ -38,37 +38,23 @@ int runLeadCommand(int argc, char** argv) {
   engine::RunSettings settings;
   settings.count = 1000;
   settings.threads = defaultThreads();
-  notation::Contract contract;
-  bool haveContract = false;
-  bool haveVulnerability = false;
-  engine::Vulnerability vulnerability = engine::Vulnerability::kNone;
+  ScoringOptions scoring;
   std::vector<std::string> arguments;
   std::string error;
   for (int i = 0; i < argc; ++i) {
-    const int read = readRunOption(argc, argv, i, settings, error);
+    int read = readRunOption(argc, argv, i, settings, error);
+    if (read == 0) read = readScoringOption(argc, argv, i, false, scoring, error);
     if (read < 0) return refuse(error);
     if (read > 0) continue;
     const std::string argument = argv[i];
-    if (argument == "--contract" || argument == "--vul") {
-      if (i + 1 >= argc) return refuse(argument + " needs a value");
-      const std::string value = argv[++i];
-      if (argument == "--contract") {
-        const notation::ParsedContract parsed = notation::parseContract(value, false);
-        if (!parsed.error.empty()) return refuse("--contract " + parsed.error);
-        contract = parsed.contract;
-        haveContract = true;
-      } else {
-        if (!notation::parseVulnerability(value, vulnerability))
-          return refuse("--vul " + value + ": the vulnerability is None, NS, EW or All");
-        haveVulnerability = true;
-      }
-    } else if (argument.compare(0, 2, "--") == 0) {
-      return refuse("unknown option " + argument);
-    } else {
-      arguments.push_back(argument);
-    }
+    if (argument.compare(0, 2, "--") == 0) return refuse("unknown option " + argument);
+    arguments.push_back(argument);
   }
-  if (!haveContract) return refuse("--contract is needed");
+  if (scoring.contracts.empty()) return refuse("--contract is needed");
+  // The last one given, as for any option given twice.
+  const notation::Contract contract = scoring.contracts.back();
+  const engine::Vulnerability vulnerability = scoring.vulnerability;
+  const bool haveVulnerability = scoring.vulnerabilityGiven;
   const notation::DealConstraints constraints = notation::parseConstraints(arguments);
   if (!constraints.error.empty()) return refuse(constraints.error);
   const std::string problem = leadProblemError(contract, constraints);

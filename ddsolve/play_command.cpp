@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ddsolve/commands.h"
-#include "ddsolve/threads_option.h"
+#include "ddsolve/file_arguments.h"
 #include "engine/engine.h"
 #include "engine/ordered_run.h"
 #include "engine/play_analysis.h"
@@ -68,22 +68,12 @@ std::string analysisJson(const PlayedBoard& played, const engine::PlayAnalysis& 
 
 int runPlayCommand(int argc, char** argv) {
   std::vector<std::string> files;
-  std::vector<char*> options;
-  for (int i = 0; i < argc; ++i) {
-    if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      options.push_back(argv[i]);
-      if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) options.push_back(argv[++i]);
-    } else {
-      files.push_back(argv[i]);
-    }
-  }
   int threads = 0;
   std::string optionError;
-  if (!parseThreadsOption(int(options.size()), options.data(), &threads, &optionError)) {
+  if (!parseFileArguments(argc, argv, nullptr, nullptr, &files, &threads, &optionError)) {
     std::fprintf(stderr, "ddsolve play: %s\n%s", optionError.c_str(), kUsage);
     return 2;
   }
-  if (files.empty()) files.push_back("-");
 
   bool failed = false;
   std::vector<PlayedBoard> boards;

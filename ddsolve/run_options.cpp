@@ -64,6 +64,24 @@ int readRunOption(int argc, char** argv, int& i, engine::RunSettings& settings,
   return 1;
 }
 
+int readScoringOption(int argc, char** argv, int& i, bool allowSide, ScoringOptions& options,
+                      std::string& error) {
+  const std::string name = argv[i];
+  if (name != "--contract" && name != "--vul") return 0;
+  if (i + 1 >= argc) return error = name + " needs a value", -1;
+  const std::string value = argv[++i];
+  if (name == "--contract") {
+    const notation::ParsedContract parsed = notation::parseContract(value, allowSide);
+    if (!parsed.error.empty()) return error = "--contract " + parsed.error, -1;
+    options.contracts.push_back(parsed.contract);
+  } else {
+    if (!notation::parseVulnerability(value, options.vulnerability))
+      return error = "--vul " + value + ": the vulnerability is None, NS, EW or All", -1;
+    options.vulnerabilityGiven = true;
+  }
+  return 1;
+}
+
 Progress::Progress(std::uint64_t total)
     : total_(total),
       shown_(isatty(STDERR_FILENO) != 0),

@@ -51,27 +51,17 @@ int runSimulateCommand(int argc, char** argv) {
   engine::RunSettings settings;
   settings.count = 100;
   settings.threads = defaultThreads();
-  std::vector<notation::Contract> contracts;
-  engine::Vulnerability vulnerability = engine::Vulnerability::kNone;
+  ScoringOptions scoring;
   bool writeDeals = false;
   std::vector<std::string> arguments;
   std::string error;
   for (int i = 0; i < argc; ++i) {
-    const int read = readRunOption(argc, argv, i, settings, error);
+    int read = readRunOption(argc, argv, i, settings, error);
+    if (read == 0) read = readScoringOption(argc, argv, i, true, scoring, error);
     if (read < 0) return refuse(error);
     if (read > 0) continue;
     const std::string argument = argv[i];
-    if (argument == "--contract" || argument == "--vul") {
-      if (i + 1 >= argc) return refuse(argument + " needs a value");
-      const std::string value = argv[++i];
-      if (argument == "--contract") {
-        const notation::ParsedContract parsed = notation::parseContract(value, true);
-        if (!parsed.error.empty()) return refuse("--contract " + parsed.error);
-        contracts.push_back(parsed.contract);
-      } else if (!notation::parseVulnerability(value, vulnerability)) {
-        return refuse("--vul " + value + ": the vulnerability is None, NS, EW or All");
-      }
-    } else if (argument == "--deals") {
+    if (argument == "--deals") {
       writeDeals = true;
     } else if (argument.compare(0, 2, "--") == 0) {
       return refuse("unknown option " + argument);
@@ -86,7 +76,8 @@ int runSimulateCommand(int argc, char** argv) {
     std::fprintf(stderr, "ddsolve simulate: %s\n", dealer.error().c_str());
     return 2;
   }
-  engine::TableSummary summary(contracts, vulnerability);
+  const engine::Vulnerability vulnerability = scoring.vulnerability;
+  engine::TableSummary summary(scoring.contracts, vulnerability);
   Progress progress(engine::shardDeals(settings));
   const bool solved = engine::runTables(
       dealer, settings,

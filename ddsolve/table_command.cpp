@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ddsolve/commands.h"
-#include "ddsolve/threads_option.h"
+#include "ddsolve/file_arguments.h"
 #include "engine/batch_pool.h"
 #include "engine/engine.h"
 #include "engine/par.h"
@@ -186,27 +186,14 @@ void output(const std::string& text) {
 }  // namespace
 
 int runTableCommand(int argc, char** argv) {
-  // --pbn and the files here; --threads to the shared option reader.
   bool writePbn = false;
   std::vector<std::string> files;
-  std::vector<char*> options;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--pbn") == 0) {
-      writePbn = true;
-    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      options.push_back(argv[i]);
-      if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) options.push_back(argv[++i]);
-    } else {
-      files.push_back(argv[i]);
-    }
-  }
   int threads = 0;
   std::string optionError;
-  if (!parseThreadsOption(int(options.size()), options.data(), &threads, &optionError)) {
+  if (!parseFileArguments(argc, argv, "--pbn", &writePbn, &files, &threads, &optionError)) {
     std::fprintf(stderr, "ddsolve table: %s\n%s", optionError.c_str(), kUsage);
     return 2;
   }
-  if (files.empty()) files.push_back("-");
 
   bool failed = false;
   GameSource source(files);
