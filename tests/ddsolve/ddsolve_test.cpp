@@ -13,38 +13,17 @@
 #include <vector>
 
 #include "notation/request_check.h"
+#include "support/command_run.h"
 #include "support/deals.h"
 
 namespace {
 
-struct DdsolveRun {
-  std::vector<std::string> lines;
-  int exitStatus;
-};
+using DdsolveRun = support::CommandRun;
 
 DdsolveRun runDdsolve(const std::string& arguments, const std::string& input) {
-  char path[] = "/tmp/ddsolve_test_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  FILE* f = fdopen(fd, "w");
-  std::fputs(input.c_str(), f);
-  std::fclose(f);
-  const std::string command =
-      std::string(DDSOLVE) + " " + arguments + " < " + path + " 2>/dev/null";
-  FILE* out = popen(command.c_str(), "r");
-  DdsolveRun run{{}, -1};
-  std::string line;
-  for (int c; (c = std::fgetc(out)) != EOF;) {
-    if (c == '\n') {
-      run.lines.push_back(line);
-      line.clear();
-    } else {
-      line += char(c);
-    }
-  }
-  const int status = pclose(out);
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::remove(path);
+  const std::string path = support::fileWith(input);
+  const DdsolveRun run = support::runCommand(arguments, path);
+  std::remove(path.c_str());
   return run;
 }
 
@@ -105,33 +84,21 @@ TEST(DdsolveFigures, KeepsInputOrderWithThreads) {
 // A program talking to ddsolve through a pipe gets each answer before it
 // sends the next line.
 TEST(DdsolveFigures, AnswersALineBeforeTheInputEnds) {
-  int toChild[2], fromChild[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(fromChild), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(toChild[0], 0);
-    dup2(fromChild[1], 1);
-    close(toChild[1]);
-    close(fromChild[0]);
-    execl(DDSOLVE, DDSOLVE, "figures", "--threads", "2", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(toChild[0]);
-  close(fromChild[1]);
+  const support::PipedFigures figures = support::startPipedFigures();
+  ASSERT_GT(figures.pid, 0);
   const std::string line = "xx001234000000000000000000000000000000000000000000000000\n";
-  ASSERT_EQ(write(toChild[1], line.data(), line.size()), ssize_t(line.size()));
+  ASSERT_EQ(write(figures.input, line.data(), line.size()), ssize_t(line.size()));
   // The input stays open: the answer must come anyway.
-  pollfd ready{fromChild[0], POLLIN, 0};
+  pollfd ready{figures.output, POLLIN, 0};
   ASSERT_EQ(poll(&ready, 1, 10000), 1) << "no answer while the input is open";
   char buffer[256];
-  const ssize_t n = read(fromChild[0], buffer, sizeof buffer - 1);
+  const ssize_t n = read(figures.output, buffer, sizeof buffer - 1);
   ASSERT_GT(n, 0);
   EXPECT_EQ(std::string(buffer, size_t(n)).find("{\"ns\":1,\"ew\":0,\"best\":\"as\""), 0u);
-  close(toChild[1]);
+  close(figures.input);
   int status = 0;
-  waitpid(pid, &status, 0);
-  close(fromChild[0]);
+  waitpid(figures.pid, &status, 0);
+  close(figures.output);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

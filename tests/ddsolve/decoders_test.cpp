@@ -17,6 +17,7 @@
 #include "notation/report_json.h"
 #include "notation/request_cases.h"
 #include "support/cgi_runner.h"
+#include "support/command_run.h"
 
 namespace {
 
@@ -24,25 +25,9 @@ using request_cases::Refused;
 
 // ddsolve figures' answer lines for input, written as it is (any bytes).
 std::vector<std::string> figuresLines(const std::string& input) {
-  char path[] = "/tmp/decoders_test_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, input.data(), input.size()), ssize_t(input.size()));
-  close(fd);
-  const std::string command = std::string(DDSOLVE) + " figures --threads 2 < " + path;
-  FILE* out = popen(command.c_str(), "r");
-  std::vector<std::string> lines;
-  std::string line;
-  for (int c; (c = std::fgetc(out)) != EOF;) {
-    if (c != '\n') {
-      line += char(c);
-      continue;
-    }
-    lines.push_back(line);
-    line.clear();
-  }
-  pclose(out);
-  std::remove(path);
+  const std::string path = support::fileWith(input);
+  const std::vector<std::string> lines = support::runCommand("figures --threads 2", path).lines;
+  std::remove(path.c_str());
   return lines;
 }
 

@@ -22,17 +22,9 @@ const std::string kAnswer = "{\"ns\":1,\"ew\":0,\"best\":\"as\",\"cards\":{\"as\
 const std::string kDeal =
     "[Deal \"N:AKQJ.T987.654.32 T987.AKQ.32.AKQJ 654.J65.AKQJ.T98 32.432.T987.7654\"]\n";
 
-std::string fileWith(const std::string& text) {
-  char path[] = "/tmp/faults_test_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
-  close(fd);
-  return path;
-}
-
 TEST(Faults, OutputThatCannotBeWrittenIsAnError) {
-  const std::string positions = fileWith(kPosition + "\n");
-  const std::string record = fileWith(kDeal);
+  const std::string positions = support::fileWith(kPosition + "\n");
+  const std::string record = support::fileWith(kDeal);
   for (const std::string& command :
        {std::string("figures > /dev/full"), "table " + record + " > /dev/full",
         "table --pbn " + record + " > /dev/full"}) {
@@ -51,7 +43,7 @@ TEST(Faults, OutputThatCannotBeWrittenIsAnError) {
 TEST(Faults, FiguresStopWhenTheReaderHasGone) {
   std::string input;
   for (int i = 0; i < 5000; i++) input += kPosition + "\n";
-  const std::string positions = fileWith(input);
+  const std::string positions = support::fileWith(input);
   int fromChild[2];
   ASSERT_EQ(pipe(fromChild), 0);
   const pid_t pid = fork();
@@ -83,9 +75,9 @@ TEST(Faults, FiguresStopWhenTheReaderHasGone) {
 }
 
 TEST(Faults, InputThatCannotBeReadIsAnError) {
-  const std::string garbage = fileWith(std::string("\x01\xff\x8b\0zz\x7f", 7) + "[[[\n");
-  const std::string noTags = fileWith("% a comment\n{ only text }\n\n");
-  const std::string malformed = fileWith("[Board \"1\"\n[Dealer \"N]\n");
+  const std::string garbage = support::fileWith(std::string("\x01\xff\x8b\0zz\x7f", 7) + "[[[\n");
+  const std::string noTags = support::fileWith("% a comment\n{ only text }\n\n");
+  const std::string malformed = support::fileWith("[Board \"1\"\n[Dealer \"N]\n");
   struct Case {
     std::string command;
     std::string input;     // standard input, a file
@@ -122,7 +114,7 @@ TEST(Faults, FiguresTakeEveryKindOfLineEnd) {
   // LF, CR LF and a lone CR (an old Mac file), and no line end at the end.
   const std::string input =
       kPosition + "\r" + kPosition + "\r\n" + kPosition + "\n\r" + kPosition + "\r\r" + kPosition;
-  const std::string file = fileWith(input);
+  const std::string file = support::fileWith(input);
   const support::CommandRun run = support::runCommand("figures --threads 2", file);
   // The empty lines after "\n\r" and "\r\r" are refused as empty positions.
   ASSERT_EQ(run.lines.size(), 7u) << input;
@@ -137,35 +129,23 @@ TEST(Faults, FiguresTakeEveryKindOfLineEnd) {
 // Endless input (yes <position> | ddsolve figures) whose answers nobody
 // reads yet: ddsolve reads only a bounded way ahead of its answers.
 TEST(Faults, FiguresReadABoundedWayAheadOfTheirAnswers) {
-  int toChild[2], fromChild[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(fromChild), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(toChild[0], 0);
-    dup2(fromChild[1], 1);
-    close(toChild[1]);
-    close(fromChild[0]);
-    execl(DDSOLVE, DDSOLVE, "figures", "--threads", "2", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(toChild[0]);
-  close(fromChild[1]);
-  fcntl(toChild[1], F_SETFL, O_NONBLOCK);
+  const support::PipedFigures figures = support::startPipedFigures();
+  ASSERT_GT(figures.pid, 0);
+  fcntl(figures.input, F_SETFL, O_NONBLOCK);
   const std::string line = kPosition + "\n";
   size_t written = 0;
   const size_t limit = size_t(8) << 20;
   auto quiet = std::chrono::steady_clock::now();
   // Write until the writes have blocked for a whole second, or far too much went in.
   while (written < limit && std::chrono::steady_clock::now() - quiet < std::chrono::seconds(1)) {
-    const ssize_t n = write(toChild[1], line.data(), line.size());
+    const ssize_t n = write(figures.input, line.data(), line.size());
     if (n > 0) {
       written += size_t(n);
       quiet = std::chrono::steady_clock::now();
       if (size_t(n) < line.size()) {
-        pollfd room{toChild[1], POLLOUT, 0};
+        pollfd room{figures.input, POLLOUT, 0};
         poll(&room, 1, 1000);
-        written += size_t(write(toChild[1], line.data() + n, line.size() - size_t(n)));
+        written += size_t(write(figures.input, line.data() + n, line.size() - size_t(n)));
       }
     } else {
       usleep(1000);
@@ -173,10 +153,10 @@ TEST(Faults, FiguresReadABoundedWayAheadOfTheirAnswers) {
   }
   // Two pipes of 64 KiB, the stdio buffers and the queue: well under a megabyte.
   EXPECT_LT(written, size_t(1) << 20);
-  close(toChild[1]);
-  close(fromChild[0]);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  close(figures.input);
+  close(figures.output);
+  kill(figures.pid, SIGKILL);
+  waitpid(figures.pid, nullptr, 0);
 }
 
 TEST(Faults, ThreadsBeyondWhatMemoryAllowsAreRefused) {

@@ -19,14 +19,6 @@
 
 namespace {
 
-std::string fileWith(const std::string& text) {
-  char path[] = "/tmp/table_command_test_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
-  close(fd);
-  return path;
-}
-
 std::string randomDeal(std::mt19937& rng) {
   const deals::Deal deal = deals::randomFullDeal(rng, 4, 0);
   std::array<int, 52> cards;
@@ -49,7 +41,7 @@ TEST(TableCommand, GamesPastAChunkKeepTheirOrderAndRepeats) {
                               : deals[game - 1]) +
               "\"]\n\n";
   }
-  const std::string file = fileWith(record);
+  const std::string file = support::fileWith(record);
   const support::CommandRun run = support::runCommand("table --threads 2 " + file);
   EXPECT_EQ(run.exitStatus, 1);
   ASSERT_EQ(run.lines.size(), 2500u);
@@ -78,7 +70,7 @@ TEST(TableCommand, ProgressAndAnswersOnOneTerminal) {
   std::mt19937 rng(9);
   std::string record;
   for (int game = 1; game <= 12; ++game) record += "[Deal \"" + randomDeal(rng) + "\"]\n\n";
-  const std::string file = fileWith(record);
+  const std::string file = support::fileWith(record);
   int terminal = -1;
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
@@ -118,7 +110,7 @@ TEST(TableCommand, PbnOfTwoFilesAsTheyWere) {
   const std::string crlf = "% from a program that writes CRLF\r\n[Board \"1\"]\r\n[Deal \"" +
                            randomDeal(rng) + "\"]\r\n{ caf\xE9 }\r\n";
   const std::string plain = "[Board \"2\"]\n[Deal \"" + randomDeal(rng) + "\"]\n";
-  const std::string first = fileWith(crlf), second = fileWith(plain);
+  const std::string first = support::fileWith(crlf), second = support::fileWith(plain);
   const support::CommandRun run =
       support::runCommand("table --pbn --threads 2 " + first + " " + second);
   EXPECT_EQ(run.exitStatus, 0) << run.errors;

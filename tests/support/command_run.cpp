@@ -1,5 +1,6 @@
 #include "support/command_run.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,38 @@ CommandRun runCommand(const std::string& arguments, const std::string& inputFile
   if (errors) std::fclose(errors);
   std::remove(path);
   return run;
+}
+
+std::string fileWith(const std::string& text) {
+  char path[] = "/tmp/command_input_XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+  close(fd);
+  return path;
+}
+
+PipedFigures startPipedFigures() {
+  int toChild[2], fromChild[2];
+  PipedFigures figures;
+  if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
+    ADD_FAILURE() << "cannot make the pipes";
+    return figures;
+  }
+  figures.pid = fork();
+  if (figures.pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    close(toChild[1]);
+    close(fromChild[0]);
+    execl(DDSOLVE, DDSOLVE, "figures", "--threads", "2", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  figures.input = toChild[1];
+  figures.output = fromChild[0];
+  return figures;
 }
 
 }  // namespace support
