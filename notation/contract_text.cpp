@@ -33,8 +33,8 @@ ParsedContract parseContract(const std::string& text, bool allowSide) {
     contract.side = false;
     return parsed;
   }
-  if (allowSide && (who == "NS" || who == "EW")) {
-    contract.declarer = who == "NS" ? Seat::kNorth : Seat::kEast;
+  if (allowSide && (who == sideName(0) || who == sideName(1))) {
+    contract.declarer = who == sideName(0) ? Seat::kNorth : Seat::kEast;
     contract.side = true;
     return parsed;
   }

@@ -100,12 +100,6 @@ int seatOf(char c) {
 
 std::string seatName(int seat) { return notation::seatName(seatAt(seat)); }
 
-// As PBN writes a card: suit letter, rank letter, "SA".
-std::string cardText(int index) {
-  return std::string(notation::strainName(notation::strainAt(notation::suitOfCard(index)))) +
-         rankLetter(notation::rankOfCard(index));
-}
-
 std::string lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -153,7 +147,8 @@ void readDeal(const std::string& text, Board& board) {
       const int rank = notation::rankOfLetter(c);
       if (rank < 0) return void(error = seatName(seat) + "'s hand has '" + c + "', not a rank");
       const int index = cardAt(suit, rank);
-      if (cards[index] != 0) return void(error = "the card " + cardText(index) + " is dealt twice");
+      if (cards[index] != 0)
+        return void(error = "the card " + notation::pbnCardName(index) + " is dealt twice");
       cards[index] = seat + 1;
     }
     if (suit != 3)
