@@ -52,8 +52,8 @@ int runLeadCommand(int argc, char** argv) {
     arguments.push_back(argument);
   }
   if (scoring.contracts.empty()) return refuse("--contract is needed");
-  // The last one given, as for any option given twice.
-  const notation::Contract contract = scoring.contracts.back();
+  if (scoring.contracts.size() > 1) return refuse("a lead problem has one contract");
+  const notation::Contract contract = scoring.contracts.front();
   const engine::Vulnerability vulnerability = scoring.vulnerability;
   const bool haveVulnerability = scoring.vulnerabilityGiven;
   const notation::DealConstraints constraints = notation::parseConstraints(arguments);
