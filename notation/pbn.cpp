@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "notation/contract_text.h"
+
 namespace pbn {
 namespace {
 
@@ -173,15 +175,6 @@ void readDeal(const std::string& text, Board& board) {
   }
 }
 
-std::optional<Vulnerability> vulnerabilityOf(const std::string& value) {
-  const std::string v = lower(value);
-  if (v == "none" || v == "love" || v == "-") return Vulnerability::kNone;
-  if (v == "ns" || v == "n-s") return Vulnerability::kNorthSouth;
-  if (v == "ew" || v == "e-w") return Vulnerability::kEastWest;
-  if (v == "all" || v == "both") return Vulnerability::kAll;
-  return std::nullopt;
-}
-
 // Fills in what the Board, Dealer, Vulnerable and Deal tags say. previous
 // holds the last value of each of these tags in the games before, for "#".
 void interpret(Board& board, std::map<std::string, std::string>& previous) {
@@ -223,12 +216,10 @@ void interpret(Board& board, std::map<std::string, std::string>& previous) {
     board.dealer = *dealer;
   }
   if (value("Vulnerable", text)) {
-    const std::optional<Vulnerability> vulnerability = vulnerabilityOf(text);
-    if (!vulnerability) {
+    if (!notation::parseVulnerability(text, board.vulnerability)) {
       board.error = "bad Vulnerable \"" + text + "\" (None, NS, EW or All)";
       return;
     }
-    board.vulnerability = *vulnerability;
   }
   if (!value("Deal", text)) {
     const auto it = values.find("Deal");
