@@ -7,8 +7,8 @@
 // diamonds, clubs; ranks two..ace = 0..12); value 0 = out of play, 1..4 = in
 // the hand of player value - 1, 5..8 = on the table, played to the current
 // trick by player value - 5 (players 0..3 are North, East, South, West).
-// Seats and strains are typed (notation/types.h): a declarer where a leader
-// is meant, or a seat where a strain is, does not compile.
+// Seats and strains are typed (notation/types.h): a bare number, or a seat
+// where a strain is meant, does not compile.
 #pragma once
 
 #include <array>
