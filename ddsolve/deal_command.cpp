@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ddsolve/commands.h"
+#include "ddsolve/output.h"
 #include "ddsolve/run_options.h"
 #include "engine/dealer.h"
 #include "engine/simulation_runs.h"
@@ -65,17 +66,18 @@ int runDealCommand(int argc, char** argv) {
         const std::string deal = pbn::dealText(cards);
         if (writePbn) {
           const std::uint64_t board = number + 1;
-          std::printf("%s[Board \"%llu\"]\n[Dealer \"%c\"]\n[Vulnerable \"%s\"]\n[Deal \"%s\"]\n",
-                      done == 0 ? "" : "\n", (unsigned long long)board,
-                      notation::seatLetter(notation::boardDealer(board)),
-                      notation::vulnerabilityName(notation::boardVulnerability(board)),
-                      deal.c_str());
+          writeOutput("deal",
+                      std::string(done == 0 ? "" : "\n") + "[Board \"" + std::to_string(board) +
+                          "\"]\n[Dealer \"" + notation::seatLetter(notation::boardDealer(board)) +
+                          "\"]\n[Vulnerable \"" +
+                          notation::vulnerabilityName(notation::boardVulnerability(board)) +
+                          "\"]\n[Deal \"" + deal + "\"]\n",
+                      false);
         } else {
-          std::fputs(deal.c_str(), stdout);
-          std::fputc('\n', stdout);
+          writeOutput("deal", deal + "\n", false);
         }
         progress.update(++done);
-        return !std::ferror(stdout);
+        return true;
       },
       error);
   progress.finish();
@@ -83,5 +85,6 @@ int runDealCommand(int argc, char** argv) {
     std::fprintf(stderr, "ddsolve deal: %s\n", error.c_str());
     return 1;
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  finishOutput("deal");
+  return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "ddsolve/commands.h"
 #include "ddsolve/figures_input.h"
+#include "ddsolve/output.h"
 #include "ddsolve/threads_option.h"
 #include "engine/engine.h"
 #include "notation/report_json.h"
@@ -105,12 +106,7 @@ int runFiguresCommand(int argc, char** argv) {
         work.first++;
       }
       text += '\n';
-      if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-        // Nobody reads the answers: stop at once rather than solve the rest for nobody.
-        std::fprintf(stderr, "ddsolve figures: cannot write the output: %s\n",
-                     std::strerror(errno));
-        std::_Exit(1);
-      }
+      writeOutput("figures", text);
       {
         std::lock_guard<std::mutex> lock(work.mutex);
         work.changed.notify_all();  // room in the queue for the reader

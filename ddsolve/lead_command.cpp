@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ddsolve/commands.h"
+#include "ddsolve/output.h"
 #include "ddsolve/run_options.h"
 #include "ddsolve/simulation_report.h"
 #include "engine/dealer.h"
@@ -51,8 +52,8 @@ int runLeadCommand(int argc, char** argv) {
     arguments.push_back(argument);
   }
   if (scoring.contracts.empty()) return refuse("--contract is needed");
-  // The last one given, as for any option given twice.
-  const notation::Contract contract = scoring.contracts.back();
+  if (scoring.contracts.size() > 1) return refuse("a lead problem has one contract");
+  const notation::Contract contract = scoring.contracts.front();
   const engine::Vulnerability vulnerability = scoring.vulnerability;
   const bool haveVulnerability = scoring.vulnerabilityGiven;
   const notation::DealConstraints constraints = notation::parseConstraints(arguments);
@@ -85,9 +86,9 @@ int runLeadCommand(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  std::printf("%s\n", leadReport(summary, contract, vulnerability, haveVulnerability, settings.seed,
-                                 seconds)
-                          .c_str());
+  writeOutput("lead", leadReport(summary, contract, vulnerability, haveVulnerability, settings.seed,
+                                 seconds) +
+                          "\n");
   if (isatty(STDOUT_FILENO)) {
     const std::vector<engine::LeadSummary::Card> cards = summary.cards();
     std::printf("\n%s led by %c, %llu deals: the defenders' tricks\n",
@@ -101,5 +102,6 @@ int runLeadCommand(int argc, char** argv) {
       std::printf("\n");
     }
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  finishOutput("lead");
+  return 0;
 }

@@ -1,20 +1,16 @@
 // ddsolve play: for every played board of PBN files, what each card cost
 // against best play, one JSON line a board in file order, the boards solved
 // on all cores.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ddsolve/commands.h"
 #include "ddsolve/file_arguments.h"
+#include "ddsolve/game_source.h"
+#include "ddsolve/output.h"
 #include "engine/engine.h"
 #include "engine/ordered_run.h"
 #include "engine/play_analysis.h"
@@ -28,18 +24,8 @@ namespace {
 
 const char kUsage[] = "usage: ddsolve play [--threads N] [FILE ...]\n";
 
-bool readText(const std::string& file, std::string& text) {
-  if (file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  text = content.str();
-  return !in.bad();
-}
+// Games held at once: read, analysed, then written before the next are read.
+constexpr std::size_t kChunkGames = 2048;
 
 struct PlayedBoard {
   const std::string* file;
@@ -64,43 +50,10 @@ std::string analysisJson(const PlayedBoard& played, const engine::PlayAnalysis& 
          "},\"result\":" + std::to_string(analysis.result) + "}";
 }
 
-}  // namespace
-
-int runPlayCommand(int argc, char** argv) {
-  std::vector<std::string> files;
-  int threads = 0;
-  std::string optionError;
-  if (!parseFileArguments(argc, argv, nullptr, nullptr, &files, &threads, &optionError)) {
-    std::fprintf(stderr, "ddsolve play: %s\n%s", optionError.c_str(), kUsage);
-    return 2;
-  }
-
+// Analyses the boards on threads and writes a line for each in order; false
+// when one of them could not be analysed.
+bool analyseChunk(const std::vector<PlayedBoard>& boards, int threads) {
   bool failed = false;
-  std::vector<PlayedBoard> boards;
-  for (const std::string& file : files) {
-    std::string text;
-    if (!readText(file, text)) {
-      failed = true;
-      std::printf("%s\n",
-                  notation::boardErrorJson(
-                      file, 0, "", std::string("cannot read the file: ") + std::strerror(errno))
-                      .c_str());
-      continue;
-    }
-    for (pbn::Board& board : pbn::read(text)) {
-      PlayedBoard played;
-      played.file = &file;
-      played.board = std::move(board);
-      std::optional<notation::PlayRecord> record = notation::readPlayRecord(played.board);
-      if (!record) continue;
-      played.record = std::move(*record);
-      played.error = played.record.error;
-      if (!played.board.error.empty()) played.error = played.board.error;
-      boards.push_back(std::move(played));
-    }
-  }
-  std::fflush(stdout);
-
   struct Answer {
     std::string line;
     bool failed = false;
@@ -131,9 +84,42 @@ int runPlayCommand(int argc, char** argv) {
       },
       [&](std::uint64_t, Answer answer) {
         failed = failed || answer.failed;
-        std::printf("%s\n", answer.line.c_str());
-        std::fflush(stdout);
+        writeOutput("play", answer.line + "\n");
         return true;
       });
+  return !failed;
+}
+
+}  // namespace
+
+int runPlayCommand(int argc, char** argv) {
+  std::vector<std::string> files;
+  int threads = 0;
+  std::string optionError;
+  if (!parseFileArguments(argc, argv, nullptr, nullptr, &files, &threads, &optionError)) {
+    std::fprintf(stderr, "ddsolve play: %s\n%s", optionError.c_str(), kUsage);
+    return 2;
+  }
+
+  bool failed = false;
+  GameSource source(files);
+  for (bool more = true; more;) {
+    // A chunk of played games (and of games that cannot be read), in file order.
+    std::vector<PlayedBoard> boards;
+    while (boards.size() < kChunkGames) {
+      SourceGame game;
+      if (!(more = source.next(game))) break;
+      std::optional<notation::PlayRecord> record = notation::readPlayRecord(game.board);
+      // A game without play has nothing to analyse, unless it cannot be read.
+      if (!record && game.board.error.empty()) continue;
+      PlayedBoard played;
+      played.file = game.file;
+      played.board = std::move(game.board);
+      if (record) played.record = std::move(*record);
+      played.error = played.board.error.empty() ? played.record.error : played.board.error;
+      boards.push_back(std::move(played));
+    }
+    failed = !analyseChunk(boards, threads) || failed;
+  }
   return failed ? 1 : 0;
 }

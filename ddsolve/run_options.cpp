@@ -73,6 +73,10 @@ int readScoringOption(int argc, char** argv, int& i, bool allowSide, ScoringOpti
   if (name == "--contract") {
     const notation::ParsedContract parsed = notation::parseContract(value, allowSide);
     if (!parsed.error.empty()) return error = "--contract " + parsed.error, -1;
+    const std::string text = notation::contractText(parsed.contract);
+    for (const notation::Contract& given : options.contracts)
+      if (notation::contractText(given) == text)
+        return error = "--contract " + text + " is given twice", -1;
     options.contracts.push_back(parsed.contract);
   } else {
     if (!notation::parseVulnerability(value, options.vulnerability))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ddsolve/commands.h"
+#include "ddsolve/output.h"
 #include "ddsolve/run_options.h"
 #include "ddsolve/simulation_report.h"
 #include "engine/dealer.h"
@@ -84,12 +85,14 @@ int runSimulateCommand(int argc, char** argv) {
       [&](std::uint64_t number, const engine::DealCards& cards, const engine::TrickTable& table) {
         summary.add(table);
         if (writeDeals) {
-          std::printf("{\"number\":%llu,\"deal\":\"%s\",\"tricks\":%s}\n",
-                      (unsigned long long)number + 1, pbn::dealText(cards).c_str(),
-                      notation::tricksJson(table.rows()).c_str());
+          writeOutput("simulate",
+                      "{\"number\":" + std::to_string(number + 1) + ",\"deal\":\"" +
+                          pbn::dealText(cards) +
+                          "\",\"tricks\":" + notation::tricksJson(table.rows()) + "}\n",
+                      false);
         }
         progress.update(summary.deals());
-        return !std::ferror(stdout);
+        return true;
       },
       error);
   progress.finish();
@@ -97,7 +100,8 @@ int runSimulateCommand(int argc, char** argv) {
     std::fprintf(stderr, "ddsolve simulate: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s\n", tableSummaryJson(summary, vulnerability, settings.seed).c_str());
+  writeOutput("simulate", tableSummaryJson(summary, vulnerability, settings.seed) + "\n");
   if (isatty(STDOUT_FILENO)) printTable(summary);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  finishOutput("simulate");
+  return 0;
 }

@@ -5,17 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ddsolve/commands.h"
 #include "ddsolve/file_arguments.h"
+#include "ddsolve/game_source.h"
+#include "ddsolve/output.h"
 #include "engine/batch_pool.h"
 #include "engine/engine.h"
 #include "engine/par.h"
@@ -32,93 +31,8 @@ constexpr size_t kQuietBoards = 4;
 constexpr size_t kChunkGames = 2048;
 
 struct Job {
-  const std::string* file;
-  pbn::Board board;      // game 0 with an error: the file itself could not be read
+  SourceGame game;
   std::size_t work = 0;  // its place in the chunk's batch, when it has no error
-};
-
-// The games of the files in order, read as the text comes.
-class GameSource {
- public:
-  explicit GameSource(const std::vector<std::string>& files) : files_(files) {}
-  ~GameSource() { close(); }
-
-  // The next game, or a file that cannot be read; false after the last.
-  bool next(Job& job) {
-    for (;;) {
-      if (reader_ && reader_->next(job.board)) {
-        job.file = &files_[file_ - 1];
-        ++games_;
-        return true;
-      }
-      if (reader_ && ended_) {
-        // The file has ended and every game of it has gone out.
-        reader_.reset();
-        if (games_ == 0 && failure_.empty()) failure_ = "no PBN game in the file";
-        if (!failure_.empty()) return fileError(job);
-      }
-      if (!reader_ && !open(job)) {
-        if (file_ > files_.size()) return false;
-        return true;  // a file that cannot be opened
-      }
-      read();
-    }
-  }
-  bool finished() const { return file_ >= files_.size() && !reader_; }
-
- private:
-  // Opens the next file; false, with job set to its error, when it cannot be
-  // opened, or with file_ past the end when there is none.
-  bool open(Job& job) {
-    if (file_ >= files_.size()) {
-      ++file_;
-      return false;
-    }
-    const std::string& name = files_[file_++];
-    in_ = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-    failure_.clear();
-    if (!in_) {
-      failure_ = std::string("cannot read the file: ") + std::strerror(errno);
-      return !fileError(job);
-    }
-    reader_ = std::make_unique<pbn::Reader>();
-    ended_ = false;
-    games_ = 0;
-    return true;
-  }
-
-  void read() {
-    char buffer[1 << 16];
-    const size_t n = std::fread(buffer, 1, sizeof buffer, in_);
-    reader_->add(buffer, n);
-    if (n == sizeof buffer) return;
-    // A directory, or a read that failed part way: the games read so far go out.
-    if (std::ferror(in_)) failure_ = std::string("cannot read the file: ") + std::strerror(errno);
-    reader_->finish();
-    ended_ = true;
-    close();
-  }
-
-  void close() {
-    if (in_ && in_ != stdin) std::fclose(in_);
-    in_ = nullptr;
-  }
-
-  bool fileError(Job& job) {
-    job.file = &files_[file_ - 1];
-    job.board = pbn::Board();
-    job.board.error = failure_;
-    failure_.clear();
-    return true;
-  }
-
-  const std::vector<std::string>& files_;
-  size_t file_ = 0;  // files opened so far
-  std::FILE* in_ = nullptr;
-  std::unique_ptr<pbn::Reader> reader_;  // the open file's, until its last game has gone out
-  bool ended_ = false;
-  size_t games_ = 0;     // of the open file
-  std::string failure_;  // why the open file cannot be read, if it cannot
 };
 
 // What goes between the last game of one file, as written, and the first of
@@ -174,15 +88,6 @@ class Progress {
   size_t width_ = 0;  // of the line on the terminal; 0 when none is
 };
 
-// Writes text to standard output at once. When it cannot be written nobody
-// reads the answers: stop at once rather than solve the rest for nobody.
-void output(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "ddsolve table: cannot write the output: %s\n", std::strerror(errno));
-    std::_Exit(1);
-  }
-}
-
 }  // namespace
 
 int runTableCommand(int argc, char** argv) {
@@ -210,17 +115,17 @@ int runTableCommand(int argc, char** argv) {
     std::vector<size_t> work;
     while (jobs.size() < kChunkGames) {
       Job job;
-      if (!(more = source.next(job))) break;
+      if (!(more = source.next(job.game))) break;
       job.work = work.size();
-      if (job.board.error.empty()) work.push_back(jobs.size());
+      if (job.game.board.error.empty()) work.push_back(jobs.size());
       jobs.push_back(std::move(job));
     }
     readCount += work.size();
     std::vector<const int*> deals;
-    for (size_t index : work) deals.push_back(jobs[index].board.cards.data());
+    for (size_t index : work) deals.push_back(jobs[index].game.board.cards.data());
     engine::BatchPool pool(std::move(deals), size_t(threads));
     for (const Job& job : jobs) {
-      const pbn::Board& board = job.board;
+      const pbn::Board& board = job.game.board;
       const bool solved = board.error.empty();
       for (;;) {
         const bool ready = !solved || pool.waitFor(job.work, shown + interval);
@@ -244,27 +149,32 @@ int runTableCommand(int argc, char** argv) {
       if (!solved) {
         failed = true;
         if (writePbn && board.game == 0)
-          std::fprintf(stderr, "ddsolve table: %s: %s\n", job.file->c_str(), board.error.c_str());
+          std::fprintf(stderr, "ddsolve table: %s: %s\n", job.game.file->c_str(),
+                       board.error.c_str());
         else if (writePbn)
-          std::fprintf(stderr, "ddsolve table: %s: game %d (board \"%s\"): %s\n", job.file->c_str(),
-                       board.game, board.number.c_str(), board.error.c_str());
+          std::fprintf(stderr, "ddsolve table: %s: game %d (board \"%s\"): %s\n",
+                       job.game.file->c_str(), board.game, board.number.c_str(),
+                       board.error.c_str());
       }
       if (writePbn && board.game == 0) continue;  // the file's own fault: nothing to write back
       if (writePbn) {
         std::string text = pbn::write(board, solved ? &results : nullptr);
         // The blank line ends the game before, in its line ends.
-        if (previousFile && previousFile != job.file)
+        if (previousFile && previousFile != job.game.file)
           text = fileSeparator(lastWritten, lastLineEnd) + text;
-        output(text);
+        writeOutput("table", text);
         lastWritten = std::move(text);
         lastLineEnd = board.lineEnd;
-        previousFile = job.file;
+        previousFile = job.game.file;
       } else if (solved) {
-        output(notation::boardJson(board.number, pbn::dealText(board.cards), board.dealer,
-                                   board.vulnerability, results, pool.milliseconds(job.work)) +
-               "\n");
+        writeOutput("table",
+                    notation::boardJson(board.number, pbn::dealText(board.cards), board.dealer,
+                                        board.vulnerability, results, pool.milliseconds(job.work)) +
+                        "\n");
       } else {
-        output(notation::boardErrorJson(*job.file, board.game, board.number, board.error) + "\n");
+        writeOutput(
+            "table",
+            notation::boardErrorJson(*job.game.file, board.game, board.number, board.error) + "\n");
       }
     }
     solvedBefore += work.size();

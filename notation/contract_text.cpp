@@ -56,8 +56,8 @@ bool parseVulnerability(const std::string& text, Vulnerability& vulnerability) {
   std::string t;
   for (char c : text) t += char(std::tolower(static_cast<unsigned char>(c)));
   if (t == "none" || t == "love" || t == "-") return vulnerability = Vulnerability::kNone, true;
-  if (t == "ns") return vulnerability = Vulnerability::kNorthSouth, true;
-  if (t == "ew") return vulnerability = Vulnerability::kEastWest, true;
+  if (t == "ns" || t == "n-s") return vulnerability = Vulnerability::kNorthSouth, true;
+  if (t == "ew" || t == "e-w") return vulnerability = Vulnerability::kEastWest, true;
   if (t == "all" || t == "both") return vulnerability = Vulnerability::kAll, true;
   return false;
 }

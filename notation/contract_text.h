@@ -30,17 +30,8 @@ ParsedContract parseContract(const std::string& text, bool allowSide);
 // "3NT-S", "4HX-NS".
 std::string contractText(const Contract& contract);
 
-// None (also Love, -), NS, EW, All (also Both), in any case.
+// None (also Love, -), NS (N-S), EW (E-W), All (also Both), in any case: the
+// forms of PBN's Vulnerable tag, read so wherever a vulnerability is given.
 bool parseVulnerability(const std::string& text, Vulnerability& vulnerability);
-
-// The earlier form of parseContract, for the page's WebAssembly entry until
-// it reads the one above: false with the message in error.
-inline bool parseContract(const std::string& text, bool allowSide, Contract& contract,
-                          std::string& error) {
-  ParsedContract parsed = parseContract(text, allowSide);
-  error = parsed.error;
-  if (error.empty()) contract = parsed.contract;
-  return error.empty();
-}
 
 }  // namespace notation

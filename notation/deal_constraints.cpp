@@ -70,6 +70,7 @@ bool addHand(const std::string& argument, int seat, const std::string& text,
   bool voidMark = false;
   bool voids[4] = {false, false, false, false};
   std::array<int, 52> given = constraints.given;
+  std::array<bool, 52> named{};  // by this argument: a card typed twice is a slip, not a card
   for (size_t i = 0; i <= text.size(); ++i) {
     const char c = i < text.size() ? text[i] : '.';
     if (c == '.') {
@@ -89,6 +90,8 @@ bool addHand(const std::string& argument, int seat, const std::string& text,
     if (rank < 0) return error = quoted + "'" + c + "' is not a rank", false;
     if (voidMark) return error = quoted + "a suit marked '-' holds no card", false;
     const int index = cardAt(suit, rank);
+    if (named[index]) return error = quoted + pbnCardName(index) + " is given twice", false;
+    named[index] = true;
     if (given[index] != 0 && given[index] != seat + 1)
       return error = quoted + pbnCardName(index) + " is given to " +
                      seatName(seatAt(given[index] - 1)) + " already",

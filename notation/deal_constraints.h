@@ -51,13 +51,4 @@ void addConstraint(const std::string& argument, DealConstraints& constraints);
 // Every argument in turn; the first refusal stops.
 DealConstraints parseConstraints(const std::vector<std::string>& arguments);
 
-// The earlier form of parseConstraints, for the page's WebAssembly entry
-// until it reads the one above: false with the refusal in error.
-inline bool parseConstraints(const std::vector<std::string>& arguments,
-                             DealConstraints& constraints, std::string& error) {
-  constraints = parseConstraints(arguments);
-  error = constraints.error;
-  return error.empty();
-}
-
 }  // namespace notation

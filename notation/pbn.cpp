@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string_view>
+
+#include "notation/contract_text.h"
 
 namespace pbn {
 namespace {
@@ -172,15 +175,6 @@ void readDeal(const std::string& text, Board& board) {
   }
 }
 
-std::optional<Vulnerability> vulnerabilityOf(const std::string& value) {
-  const std::string v = lower(value);
-  if (v == "none" || v == "love" || v == "-") return Vulnerability::kNone;
-  if (v == "ns" || v == "n-s") return Vulnerability::kNorthSouth;
-  if (v == "ew" || v == "e-w") return Vulnerability::kEastWest;
-  if (v == "all" || v == "both") return Vulnerability::kAll;
-  return std::nullopt;
-}
-
 // Fills in what the Board, Dealer, Vulnerable and Deal tags say. previous
 // holds the last value of each of these tags in the games before, for "#".
 void interpret(Board& board, std::map<std::string, std::string>& previous) {
@@ -222,12 +216,10 @@ void interpret(Board& board, std::map<std::string, std::string>& previous) {
     board.dealer = *dealer;
   }
   if (value("Vulnerable", text)) {
-    const std::optional<Vulnerability> vulnerability = vulnerabilityOf(text);
-    if (!vulnerability) {
+    if (!notation::parseVulnerability(text, board.vulnerability)) {
       board.error = "bad Vulnerable \"" + text + "\" (None, NS, EW or All)";
       return;
     }
-    board.vulnerability = *vulnerability;
   }
   if (!value("Deal", text)) {
     const auto it = values.find("Deal");
@@ -286,6 +278,13 @@ std::string dealText(const std::array<int, 52>& cards) {
 }
 
 void Reader::add(const char* text, std::size_t size) {
+  if (skipping_) {
+    const char* end = static_cast<const char*>(std::memchr(text, '\n', size));
+    if (end == nullptr) return;
+    skipping_ = false;
+    size -= std::size_t(end + 1 - text);
+    text = end + 1;
+  }
   // Only the new text can hold a line end: the old part of partial_ has none.
   std::size_t from = 0, scan = partial_.size();
   partial_.append(text, size);
@@ -302,9 +301,25 @@ void Reader::add(const char* text, std::size_t size) {
     scan = 0;
   }
   for (std::size_t stop; (stop = partial_.find('\n', std::max(from, scan))) != std::string::npos;
-       from = stop + 1)
-    line(partial_.substr(from, stop + 1 - from));
+       from = stop + 1) {
+    if (stop + 1 - from > kLongestLine)
+      tooLong();
+    else
+      line(partial_.substr(from, stop + 1 - from));
+  }
   partial_.erase(0, from);
+  if (partial_.size() > kLongestLine) {
+    tooLong();
+    partial_.clear();
+    skipping_ = true;
+  }
+}
+
+void Reader::tooLong() {
+  ++lineNumber_;
+  if (current_.error.empty())
+    current_.error = "line " + std::to_string(lineNumber_) + ": longer than " +
+                     std::to_string(kLongestLine >> 20) + " MiB, not a PBN line";
 }
 
 void Reader::finish() {

@@ -56,8 +56,13 @@ struct Board {
 // Reads the games of a PBN text as it comes, in pieces of any size, so that
 // a file of any length is read a game at a time. Never throws: a game that
 // cannot be used carries its error and the games after it are read as usual.
+// A line longer than kLongestLine is not PBN (a binary file, a file without
+// line ends): its game carries the error and the rest of the line is skipped
+// as it comes, so that memory stays bounded whatever the text.
 class Reader {
  public:
+  static constexpr std::size_t kLongestLine = std::size_t(1) << 20;
+
   // The next piece of the text; a line or a tag may run on into the next piece.
   void add(const char* text, std::size_t size);
   // The text has ended.
@@ -70,8 +75,11 @@ class Reader {
   void line(const std::string& text);
   void endGame();
 
-  std::string partial_;   // a line not ended yet
-  bool started_ = false;  // past the byte order mark, if any
+  void tooLong();
+
+  std::string partial_;    // a line not ended yet
+  bool skipping_ = false;  // within a line too long to read, until its end
+  bool started_ = false;   // past the byte order mark, if any
   bool finished_ = false;
   bool inBrace_ = false;
   int lineNumber_ = 0;

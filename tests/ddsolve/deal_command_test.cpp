@@ -84,6 +84,7 @@ TEST(DealCommand, RefusesBadArgumentsNamingThem) {
       {"--threads 0", "--threads 0"},
       {"--colour", "--colour"},
       {"N=AK... S=KQ...", "\"S=KQ...\": SK is given to North already"},
+      {"N=AA...", "\"N=AA...\": SA is given twice"},
       {"hcp:N=18-12", "\"hcp:N=18-12\""},
       {"S:W=9-14", "\"S:W=9-14\""},
       {"length:N=4", "unknown constraint \"length:N=4\""},

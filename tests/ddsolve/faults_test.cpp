@@ -21,13 +21,20 @@ const std::string kPosition = "xx00123400000000000000000000000000000000000000000
 const std::string kAnswer = "{\"ns\":1,\"ew\":0,\"best\":\"as\",\"cards\":{\"as\":1}";
 const std::string kDeal =
     "[Deal \"N:AKQJ.T987.654.32 T987.AKQ.32.AKQJ 654.J65.AKQJ.T98 32.432.T987.7654\"]\n";
+// The same deal played: North leads the ace of spades against 1NT by West.
+const std::string kPlayed =
+    kDeal + "[Contract \"1NT\"]\n[Declarer \"W\"]\n[Play \"N\"]\nSA S7 S4 S2\n*\n";
 
 TEST(Faults, OutputThatCannotBeWrittenIsAnError) {
   const std::string positions = support::fileWith(kPosition + "\n");
   const std::string record = support::fileWith(kDeal);
+  const std::string played = support::fileWith(kPlayed);
   for (const std::string& command :
        {std::string("figures > /dev/full"), "table " + record + " > /dev/full",
-        "table --pbn " + record + " > /dev/full"}) {
+        "table --pbn " + record + " > /dev/full", "play " + played + " > /dev/full",
+        std::string("deal --count 5 > /dev/full"), std::string("deal --pbn --count 5 > /dev/full"),
+        std::string("simulate --count 2 --deals > /dev/full"),
+        std::string("lead --contract 3NT-S --count 2 W=KQJ52.T93.K4.862 > /dev/full")}) {
     const support::CommandRun run = support::runCommand(command, positions);
     EXPECT_EQ(run.exitStatus, 1) << command;
     EXPECT_NE(run.errors.find("cannot write the output: No space left on device"),
@@ -36,6 +43,7 @@ TEST(Faults, OutputThatCannotBeWrittenIsAnError) {
   }
   std::remove(positions.c_str());
   std::remove(record.c_str());
+  std::remove(played.c_str());
 }
 
 // With SIGPIPE ignored, a reader that goes away makes the next write fail:
@@ -98,6 +106,14 @@ TEST(Faults, InputThatCannotBeReadIsAnError) {
       {"table " + malformed, "",
        "\"game\":1,\"board\":\"\",\"error\":\"line 1: a malformed tag\"}"},
       {"table", "/dev/null", "\"error\":\"no PBN game in the file\"}"},
+      // play reads its files as table does.
+      {"play /", "",
+       "{\"file\":\"/\",\"game\":0,\"board\":\"\",\"error\":\"cannot read the file: "
+       "Is a directory\"}"},
+      {"play " + garbage, "", "\"error\":\"line 1: a malformed tag\"}"},
+      {"play " + noTags, "", "\"game\":0,\"board\":\"\",\"error\":\"no PBN game in the file\"}"},
+      {"play " + malformed, "", "\"game\":1,\"board\":\"\",\"error\":\"line 1: a malformed tag\"}"},
+      {"play", "/dev/null", "\"error\":\"no PBN game in the file\"}"},
   };
   for (const Case& c : cases) {
     const support::CommandRun run = support::runCommand(c.command, c.input);

@@ -83,6 +83,9 @@ TEST(DealConstraints, RefusalsNameTheArgument) {
   const Case cases[] = {
       {{"N=AK...", "S=A..."}, "\"S=A...\": SA is given to North already"},
       {{"N=AKQJT98765432...", "N=.A.."}, "\"N=.A..\": North would hold 14 cards"},
+      // A card typed twice in one hand, even one that fits in 13 cards.
+      {{"N=AKQJT98765432AK..."}, "\"N=AKQJT98765432AK...\": SA is given twice"},
+      {{"N=.K10T.."}, "\"N=.K10T..\": HT is given twice"},
       {{"N=AK.."}, "\"N=AK..\": a hand has four suits"},
       {{"N=AK....."}, "\"N=AK.....\": a hand has four suits"},
       {{"N=AX..."}, "\"N=AX...\": 'X' is not a rank"},

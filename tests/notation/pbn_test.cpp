@@ -429,6 +429,54 @@ TEST(Pbn, ReadInPiecesAsAWhole) {
   }
 }
 
+// A line longer than any PBN line (a binary file, a file without line ends)
+// is refused naming it, as it comes or as a whole, and the games after it
+// are read; a line just within the bound is read.
+TEST(Pbn, OverlongLinesAreRefused) {
+  const std::size_t most = pbn::Reader::kLongestLine;
+  const std::string deal = "[Deal \"" + dealFrom(0) + "\"]\n";
+  struct Case {
+    std::string text;
+    const char* error;  // of the first game
+  };
+  const Case cases[] = {
+      {"[Board \"1\"]\n" + std::string(most, 'x') + "\n" + deal + "\n" + deal,
+       "line 2: longer than 1 MiB, not a PBN line"},
+      {"[Board \"1\"]\n{" + std::string(most + 100, 'x') + "}\n" + deal + "\n" + deal,
+       "line 2: longer than 1 MiB, not a PBN line"},
+      {"[Board \"1\"]\n{" + std::string(most - 3, 'x') + "}\n" + deal + "\n" + deal, ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {std::size_t(1) << 16, c.text.size()}) {
+      pbn::Reader reader;
+      std::vector<pbn::Board> boards;
+      for (std::size_t at = 0; at < c.text.size(); at += piece) {
+        reader.add(c.text.data() + at, std::min(piece, c.text.size() - at));
+        for (pbn::Board board; reader.next(board);) boards.push_back(std::move(board));
+      }
+      reader.finish();
+      for (pbn::Board board; reader.next(board);) boards.push_back(std::move(board));
+      ASSERT_EQ(boards.size(), 2u) << piece;
+      EXPECT_EQ(boards[0].error, c.error) << piece;
+      EXPECT_EQ(boards[1].error, "") << piece;
+      EXPECT_EQ(pbn::dealText(boards[1].cards), dealFrom(0)) << piece;
+    }
+  }
+  // Endless text without a line end is skipped as it comes.
+  pbn::Reader reader;
+  const std::string piece(1 << 16, 'x');
+  for (int i = 0; i < 64; ++i) reader.add(piece.data(), piece.size());
+  reader.add("\n\n", 2);
+  reader.add(deal.data(), deal.size());
+  reader.finish();
+  pbn::Board board;
+  ASSERT_TRUE(reader.next(board));
+  EXPECT_EQ(board.error, "line 1: longer than 1 MiB, not a PBN line");
+  ASSERT_TRUE(reader.next(board));
+  EXPECT_EQ(board.error, "");
+  EXPECT_EQ(pbn::dealText(board.cards), dealFrom(0));
+}
+
 TEST(Pbn, RecordedTricksInEitherOrderOfDeclarers) {
   // North takes 1 trick at notrump, South 2, East 3, West 4; every suit 0.
   const std::string nsew = "10000200003000040000", nesw = "10000300002000040000";

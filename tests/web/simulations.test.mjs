@@ -183,13 +183,33 @@ test("the panel says what ddsolve refuses, stops on Cancel, and takes a lead pro
   await page.close();
 });
 
-test("on a phone the panel and its results fit the width", { timeout: 2 * SLOW }, async () => {
-  const page = await newPage({ width: 390, height: 844 });
-  await page.goto(server.url);
-  await page.click("#sim-panel summary");
-  await fill(page, { kind: "simulate", contracts: "4H-N 3NT-NS 4S-S", hands: { N: "AKQ2.K43.J92.A87" }, count: 8, seed: 1 });
-  await runAndWait(page);
-  assert.equal(await page.isHidden("#sim-results"), false);
-  assert.ok((await page.evaluate(() => document.documentElement.scrollWidth)) <= 390);
-  await page.close();
+test("on a phone the panel and its results fit the width: a wide results table scrolls in its own box", { timeout: 3 * SLOW }, async () => {
+  // The lead problem's table (six columns, a long caption) is the widest.
+  const forms = [
+    { kind: "lead", contracts: "3NT-S", vul: "NS", hands: { W: "KQJ52.T93.K4.862" }, points: { S: "15-17" }, count: 12, seed: 1 },
+    { kind: "simulate", contracts: "4H-N 3NT-NS 4S-S", hands: { N: "AKQ2.K43.J92.A87" }, count: 8, seed: 1 },
+  ];
+  for (const width of [390, 320]) {
+    const page = await newPage({ width, height: 844 });
+    await page.goto(server.url);
+    await page.click("#sim-panel summary");
+    for (const form of forms) {
+      await fill(page, form);
+      await runAndWait(page);
+      assert.equal(await page.isHidden("#sim-results"), false);
+      const sizes = await page.evaluate(() => ({
+        page: document.documentElement.scrollWidth,
+        tables: [...document.querySelectorAll(".sim-table-box")].filter((b) => b.offsetParent).map((b) => b.getBoundingClientRect().right),
+      }));
+      assert.ok(sizes.page <= width, `${form.kind} at ${width} px: the page is ${sizes.page} px wide`);
+      assert.ok(sizes.tables.length > 0 && sizes.tables.every((right) => right <= width), `${form.kind} at ${width} px: ${sizes.tables}`);
+      if (process.env.WEB_SCREENSHOT && width === 390) await page.locator("#sim-results").screenshot({ path: process.env.WEB_SCREENSHOT.replace(/\.png$/, `-sim-${form.kind}-phone.png`) });
+      // Every Chart button can be scrolled to and clicked.
+      const last = page.locator("#sim-table tbody tr:last-child button.sim-show");
+      await last.scrollIntoViewIfNeeded();
+      await last.click();
+    }
+    assert.deepEqual(page.scriptErrors, []);
+    await page.close();
+  }
 });

@@ -75,12 +75,14 @@ EMSCRIPTEN_KEEPALIVE const char* engineSimulationSetup(const char* kind, const c
                                                        const char* count) {
   Simulation next;
   next.lead = std::string(kind) == "lead";
-  std::string error;
   for (const std::string& text : linesOf(contracts)) {
-    notation::Contract contract;
-    if (!notation::parseContract(text, !next.lead, contract, error))
-      return handOut(notation::errorJson("--contract " + error));
-    next.contracts.push_back(contract);
+    const notation::ParsedContract parsed = notation::parseContract(text, !next.lead);
+    if (!parsed.error.empty()) return handOut(notation::errorJson("--contract " + parsed.error));
+    const std::string name = notation::contractText(parsed.contract);
+    for (const notation::Contract& given : next.contracts)
+      if (notation::contractText(given) == name)
+        return handOut(notation::errorJson("--contract " + name + " is given twice"));
+    next.contracts.push_back(parsed.contract);
   }
   if (next.lead && next.contracts.size() != 1)
     return handOut(notation::errorJson("a lead problem has one contract"));
@@ -90,11 +92,11 @@ EMSCRIPTEN_KEEPALIVE const char* engineSimulationSetup(const char* kind, const c
                                          ": the vulnerability is None, NS, EW or All"));
     next.vulnerabilityGiven = true;
   }
-  notation::DealConstraints dealConstraints;
-  if (!notation::parseConstraints(linesOf(constraints), dealConstraints, error))
-    return handOut(notation::errorJson(error));
+  const notation::DealConstraints dealConstraints =
+      notation::parseConstraints(linesOf(constraints));
+  if (!dealConstraints.error.empty()) return handOut(notation::errorJson(dealConstraints.error));
   if (next.lead) {
-    error = leadProblemError(next.contracts[0], dealConstraints);
+    const std::string error = leadProblemError(next.contracts[0], dealConstraints);
     if (!error.empty()) return handOut(notation::errorJson(error));
   }
   next.dealer = std::make_unique<engine::Dealer>(dealConstraints);
