@@ -408,8 +408,13 @@ def main(argv=None):
     args = parser.parse_args(argv)
     if (args.chunk is not None and args.chunk < 1) or getattr(args, "threads", 1) < 1 or (args.local is not None and args.local < 1):
         parser.error("--chunk, --threads and --local take a number from 1")
-    if args.command != "table" and (args.count < 0 or args.seed < 0):
-        parser.error("--count and --seed take a number from 0")
+    if args.command != "table":
+        # ddsolve's bounds and messages.
+        for option, count, seed in (("--count", args.count, 0), ("--seed", 0, args.seed)):
+            try:
+                _ddsolve._check_run(count, seed)
+            except ValueError as e:
+                parser.error("%s %d: %s" % (option, count if option == "--count" else seed, e))
     if args.command == "deal":
         return deal_command(args)
     if args.command in ("lead", "simulate"):
