@@ -8,9 +8,9 @@
 #include "ddsolve/commands.h"
 #include "ddsolve/output.h"
 #include "ddsolve/run_options.h"
-#include "ddsolve/threads_option.h"
 #include "engine/dealer.h"
 #include "engine/simulation_runs.h"
+#include "engine/thread_limit.h"
 #include "notation/board_rotation.h"
 #include "notation/deal_constraints.h"
 #include "notation/pbn.h"
@@ -28,7 +28,7 @@ const char kUsage[] =
 int runDealCommand(int argc, char** argv) {
   engine::RunSettings settings;
   settings.count = 10;
-  settings.threads = defaultThreads();
+  settings.threads = engine::defaultThreads();
   bool writePbn = false;
   std::vector<std::string> arguments;
   std::string error;

@@ -13,10 +13,10 @@
 #include "ddsolve/output.h"
 #include "ddsolve/run_options.h"
 #include "ddsolve/simulation_report.h"
-#include "ddsolve/threads_option.h"
 #include "engine/dealer.h"
 #include "engine/simulation.h"
 #include "engine/simulation_runs.h"
+#include "engine/thread_limit.h"
 #include "notation/contract_text.h"
 #include "notation/deal_constraints.h"
 #include "notation/report_json.h"
@@ -38,7 +38,7 @@ int refuse(const std::string& message) {
 int runLeadCommand(int argc, char** argv) {
   engine::RunSettings settings;
   settings.count = 1000;
-  settings.threads = defaultThreads();
+  settings.threads = engine::defaultThreads();
   ScoringOptions scoring;
   std::vector<std::string> arguments;
   std::string error;

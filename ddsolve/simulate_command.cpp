@@ -11,10 +11,10 @@
 #include "ddsolve/output.h"
 #include "ddsolve/run_options.h"
 #include "ddsolve/simulation_report.h"
-#include "ddsolve/threads_option.h"
 #include "engine/dealer.h"
 #include "engine/simulation.h"
 #include "engine/simulation_runs.h"
+#include "engine/thread_limit.h"
 #include "notation/contract_text.h"
 #include "notation/deal_constraints.h"
 #include "notation/pbn.h"
@@ -51,7 +51,7 @@ void printTable(const engine::TableSummary& summary) {
 int runSimulateCommand(int argc, char** argv) {
   engine::RunSettings settings;
   settings.count = 100;
-  settings.threads = defaultThreads();
+  settings.threads = engine::defaultThreads();
   ScoringOptions scoring;
   bool writeDeals = false;
   std::vector<std::string> arguments;

@@ -6,17 +6,10 @@
 
 // Reads --threads N (or --threads=N) from argv; every other argument is
 // refused. threads defaults to the number of cores. Returns false with a
-// message on a bad option, or on more threads than maxThreads().
+// message on a bad option, or on more threads than engine::maxThreads().
 bool parseThreadsOption(int argc, char** argv, int* threads, std::string* error);
 
 // Reads the value of --threads: false with a message naming it when it is not
-// a number from 1 to maxThreads() (saying how much memory it needs when it is
+// a number from 1 to engine::maxThreads() (saying how much memory it needs when it is
 // above that only for lack of memory).
 bool readThreadCount(const char* value, int* threads, std::string* error);
-
-// The number of cores, at least 1 and at most maxThreads().
-int defaultThreads();
-
-// The most threads this machine's memory allows: each has an engine with its
-// own table, and together they may take half of the memory; never above 1024.
-int maxThreads();

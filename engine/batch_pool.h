@@ -33,6 +33,9 @@ class BatchPool {
   bool waitFor(std::size_t board, std::chrono::steady_clock::time_point deadline);
   // Waits until every board is solved and the threads have ended.
   void wait();
+  // Hands out no more work: the threads end after the strains they are
+  // solving, and the boards not solved by then stay unsolved.
+  void stop() { next_.store(order_.size()); }
   std::size_t solvedCount() const { return solvedCount_.load(); }
 
   // A board's table, once it is solved.

@@ -67,7 +67,8 @@ void keepRichest(Cash* cash, int n, int counted, int needed, DecidingRanks* rank
 
 // The tricks the side of leader can cash at once, up to needed; ranks
 // receives the cards that decide the first needed of them.
-int quickTricks(const PlayState& play, int leader, int needed, DecidingRanks* ranks) {
+__attribute__((noinline)) int quickTricks(const PlayState& play, int leader, int needed,
+                                          DecidingRanks* ranks) {
   const int trump = play.trump;
   const int partner = leader ^ 2;
   // The side cashes at most its cards of the suits it heads: often too few
@@ -129,33 +130,74 @@ int quickTricks(const PlayState& play, int leader, int needed, DecidingRanks* ra
     return ownTotal < tricks ? ownTotal : tricks;
   }
   // Or cash the leader's winners where partner follows, cross to partner
-  // with a small card under his top card, and cash partner's winners.
-  int best = ownTotal, bestCross = -1;
-  for (int cross = 0; cross < 4; cross++) {
-    if (!play.hand[leader][cross] || !partners[cross]) continue;
+  // with a small card under his top card (of a suit he heads, or of one the
+  // leader has just cashed), and cash partner's winners. Partner's cards
+  // beyond those he follows with bound what he adds in the suits the leader
+  // heads: often too few to look further. (Below needed, the count is not
+  // used: the leader's own is enough.)
+  int counted = 0, possible = 0;
+  for (int s = 0; s < 4; s++) {
+    const int beyond = countOf(play.hand[partner][s]) - own[s];
+    if (own[s] && beyond >= 0) counted += own[s];
+    counted += partners[s];
+    if (own[s] && own[s] == countOf(ownWinners[s]) && beyond > 0) possible += beyond;
+  }
+  if (counted + possible < needed) return ownTotal;
+  // Top cards split between the hands: once the leader has cashed his top
+  // cards of a suit, partner following with his lowest, partner's cards above
+  // all others left are winners too, when he is on lead.
+  int after[4] = {0, 0, 0, 0};
+  Holding afterWinners[4] = {0, 0, 0, 0};
+  int total = counted;
+  for (int s = 0; s < 4 && possible > 0; s++) {
+    if (!own[s] || own[s] != countOf(ownWinners[s]) || countOf(play.hand[partner][s]) <= own[s])
+      continue;
+    Holding rest = play.hand[partner][s];
+    for (int k = 0; k < own[s]; k++) rest &= Holding(rest - 1);
+    const Holding others = Holding(play.hand[leader ^ 1][s] | play.hand[leader ^ 3][s] |
+                                   (play.hand[leader][s] & ~ownWinners[s]));
+    const Holding top = aboveOthers(rest, Holding(rest | others));
+    int n = countOf(top);
+    if (suitContract && s != trump)
+      for (int o : {leader ^ 1, leader ^ 3})
+        if (play.hand[o][trump]) n = std::min(n, countOf(play.hand[o][s]) - own[s]);
+    if (n > 0) {
+      after[s] = n;
+      afterWinners[s] = topCards(top, n);
+      total += n;
+    }
+  }
+  if (total < needed) return ownTotal;
+  int bestCross = -1;
+  for (int cross = 0; cross < 4 && bestCross < 0; cross++) {
+    const int cashedFirst = after[cross] ? own[cross] : 0;
+    if (countOf(play.hand[leader][cross]) <= cashedFirst || !(partners[cross] | after[cross]))
+      continue;
     // The second hand must follow or be out of trumps, or he ruffs the crossing.
-    if (suitContract && cross != trump && !play.hand[leader ^ 1][cross] &&
+    if (suitContract && cross != trump && countOf(play.hand[leader ^ 1][cross]) <= cashedFirst &&
         play.hand[leader ^ 1][trump])
       continue;
-    int total = 0;
-    for (int s = 0; s < 4; s++) {
-      if (own[s] && countOf(play.hand[partner][s]) >= own[s]) total += own[s];
-      total += partners[s];
-    }
-    if (total > best) {
-      best = total;
-      bestCross = cross;
-    }
+    bestCross = cross;
   }
-  if (bestCross < 0) {
-    for (int s = 0; s < 4; s++) ranks->suit[s] |= ownWinners[s];
-    return ownTotal;
-  }
+  if (bestCross < 0) return ownTotal;
   // The crossing trick needs partner's top card of its suit; the other
   // tricks come from the richest of the cashes counted.
   Cash cash[8];
   int n = 0;
   for (int s = 0; s < 4; s++) {
+    if (after[s]) {
+      // The leader's top cards and partner's after them, from the top down.
+      Holding winners = Holding(ownWinners[s] | afterWinners[s]);
+      int tricksHere = own[s] + after[s];
+      if (s == bestCross) {
+        const Holding entry = Holding(1u << highestRank(afterWinners[s]));
+        ranks->suit[s] |= entry;
+        winners &= Holding(~entry);
+        tricksHere--;
+      }
+      cash[n++] = Cash{tricksHere, winners, s};
+      continue;
+    }
     if (own[s] && countOf(play.hand[partner][s]) >= own[s])
       cash[n++] = Cash{own[s], ownWinners[s], s};
     Holding winners = partnerWinners[s];
@@ -169,7 +211,7 @@ int quickTricks(const PlayState& play, int leader, int needed, DecidingRanks* ra
     cash[n++] = Cash{tricksHere, winners, s};
   }
   keepRichest(cash, n, 1, needed, ranks);
-  return best < tricks ? best : tricks;
+  return total < tricks ? total : tricks;
 }
 
 // The trumps of player's side from the top down each take a trick, but two

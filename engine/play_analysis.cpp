@@ -8,7 +8,8 @@ const char* seatName(int seat) { return notation::seatName(notation::seatAt(seat
 }  // namespace
 
 PlayAnalysis analysePlay(Solver& solver, const DealCards& deal, const notation::Contract& contract,
-                         Seat leaderSeat, const std::vector<std::array<int, 4>>& tricks) {
+                         Seat leaderSeat, const std::vector<std::array<int, 4>>& tricks,
+                         const std::function<bool()>& keepGoing) {
   PlayAnalysis analysis;
   const int strain = notation::index(contract.strain);
   const int declarer = notation::index(contract.declarer);
@@ -67,6 +68,10 @@ PlayAnalysis analysePlay(Solver& solver, const DealCards& deal, const notation::
                              " but holds " + notation::pbnCardName(other) + " of the suit led";
             return analysis;
           }
+      }
+      if (keepGoing && !keepGoing()) {
+        analysis.stopped = true;
+        return analysis;
       }
       const Figures figures = solver.figures(cards, contract.strain, notation::seatAt(seat));
       PlayedCard result;

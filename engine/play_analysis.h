@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,16 @@ struct PlayAnalysis {
   int declarerTaken = 0, defendersTaken = 0;  // tricks completed
   // Declarer's side's tricks: those taken, and best play after the last card.
   int result = 0;
-  std::string error;  // when not empty, the play stops at the card it names
+  std::string error;     // when not empty, the play stops at the card it names
+  bool stopped = false;  // keepGoing said no: the rest is not analysed
 };
 
 // tricks[t][seat]: the card each seat played to trick t + 1, -1 for none (a
 // hand stops at the first card not played). The first trick is led by
-// `leader`, which must be declarer's left-hand opponent.
+// `leader`, which must be declarer's left-hand opponent. keepGoing, when
+// given, is asked before every solve (a caller that can be interrupted).
 PlayAnalysis analysePlay(Solver& solver, const DealCards& deal, const notation::Contract& contract,
-                         Seat leader, const std::vector<std::array<int, 4>>& tricks);
+                         Seat leader, const std::vector<std::array<int, 4>>& tricks,
+                         const std::function<bool()>& keepGoing = nullptr);
 
 }  // namespace engine

@@ -5,10 +5,11 @@
 #include <thread>
 
 #include "engine/batch_pool.h"
+#include "engine/thread_limit.h"
 
 namespace ddsolve {
 
-int defaultThreads() { return std::max(1, int(std::thread::hardware_concurrency())); }
+int defaultThreads() { return engine::defaultThreads(); }
 
 std::vector<engine::TrickTable> solveTables(const std::vector<std::array<int, 52>>& deals,
                                             int threads) {

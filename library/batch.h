@@ -11,7 +11,8 @@
 
 namespace ddsolve {
 
-// The number of cores, at least 1: what a thread count of 0 means.
+// The number of cores, at least 1 and at most what memory allows
+// (engine::maxThreads()): what a thread count of 0 means.
 int defaultThreads();
 
 // The 4x5 table of every deal (full deals in hands only), in order; one

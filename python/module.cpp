@@ -18,13 +18,14 @@
 #include "engine/dealer.h"
 #include "engine/engine.h"
 #include "engine/par.h"
-#include "library/batch.h"
 #include "library/deal_position.h"
 #include "notation/board_rotation.h"
 #include "notation/deal_constraints.h"
 #include "notation/pbn.h"
 #include "notation/report_json.h"
 #include "notation/table_json.h"
+#include "python/arguments.h"
+#include "python/interrupts.h"
 #include "python/simulation_bindings.h"
 
 namespace py = pybind11;
@@ -135,6 +136,9 @@ py::dict figuresDict(const engine::Figures& figures, double milliseconds) {
   return out;
 }
 
+// How often a batch looks for Ctrl-C while it waits for its next board.
+constexpr std::chrono::milliseconds kSignalPoll{20};
+
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
@@ -188,7 +192,7 @@ class PySolver {
   std::mutex mutex_;
 };
 
-py::list tables(const std::vector<std::string>& deals, py::object threads) {
+py::list tables(const std::vector<std::string>& deals, const py::object& threads) {
   std::vector<std::array<int, 52>> cards;
   cards.reserve(deals.size());
   for (size_t i = 0; i < deals.size(); ++i) {
@@ -198,13 +202,23 @@ py::list tables(const std::vector<std::string>& deals, py::object threads) {
       throw py::value_error("deal " + std::to_string(i) + ": " + error);
     cards.push_back(deal);
   }
-  const int count = threads.is_none() ? 0 : threads.cast<int>();
-  if (count < 0) throw py::value_error("threads must be at least 1 (None: all cores)");
+  const int count = threadsOf(threads);
   std::vector<engine::TrickTable> solved;
-  {
+  InterruptCheck interrupt;
+  if (!cards.empty()) {
     py::gil_scoped_release release;
-    solved = ddsolve::solveTables(cards, count);
+    std::vector<const int*> pointers;
+    for (const std::array<int, 52>& deal : cards) pointers.push_back(deal.data());
+    engine::BatchPool pool(pointers, std::size_t(count));
+    bool stopped = false;
+    for (std::size_t i = 0; i < cards.size() && !stopped; ++i)
+      while (!stopped && !pool.waitFor(i, std::chrono::steady_clock::now() + kSignalPoll))
+        stopped = interrupt.interrupted();
+    if (stopped) pool.stop();
+    pool.wait();
+    for (std::size_t i = 0; i < cards.size() && !stopped; ++i) solved.push_back(pool.table(i));
   }
+  interrupt.raiseIfInterrupted();
   py::list out;
   for (const engine::TrickTable& table : solved) out.append(tableDict(table));
   return out;
@@ -236,6 +250,7 @@ py::list readPbn(const py::bytes& text) {
     entry["dealer"] = notation::index(board.dealer);
     entry["vul"] = static_cast<int>(board.vulnerability);
     entry["deal"] = board.error.empty() ? pbn::dealText(board.cards) : std::string();
+    entry["record"] = board;
     out.append(entry);
   }
   return out;
@@ -244,7 +259,8 @@ py::list readPbn(const py::bytes& text) {
 // For the cluster runner: ddsolve table's JSON line of every board, boards
 // given as (number, deal, dealer, vulnerability), solved on threads.
 std::vector<std::string> tableLines(
-    const std::vector<std::tuple<py::bytes, std::string, int, int>>& boards, int threads) {
+    const std::vector<std::tuple<py::bytes, std::string, int, int>>& boards,
+    const py::object& threads) {
   struct Board {
     std::string number, deal;
     int dealer, vulnerability;
@@ -256,12 +272,13 @@ std::vector<std::string> tableLines(
       throw py::value_error("bad dealer or vulnerability");
     work.push_back({std::string(number), deal, dealer, vulnerability, dealOf(deal)});
   }
+  const int count = threadsOf(threads);
   std::vector<std::string> lines(work.size());
   py::gil_scoped_release release;
   if (work.empty()) return lines;
   std::vector<const int*> deals;
   for (const Board& board : work) deals.push_back(board.cards.data());
-  engine::BatchPool pool(deals, std::size_t(threads > 0 ? threads : ddsolve::defaultThreads()));
+  engine::BatchPool pool(deals, std::size_t(count));
   pool.wait();
   for (size_t i = 0; i < work.size(); ++i) {
     const Board& board = work[i];
@@ -279,46 +296,86 @@ std::vector<std::string> tableLines(
   return lines;
 }
 
+// For the cluster runner's --pbn: the game as ddsolve table --pbn writes it,
+// with the double-dummy tags of its table (as table() gives it), or as it
+// was read when the table is None.
+py::bytes pbnText(const pbn::Board& board, const py::object& table) {
+  if (table.is_none()) return py::bytes(pbn::write(board, nullptr));
+  const engine::TrickTable tricks = tableOf(table.cast<py::dict>());
+  const engine::Par par = engine::par(tricks, board.dealer, board.vulnerability);
+  notation::DealResults results;
+  std::copy(&tricks.rows()[0][0], &tricks.rows()[0][0] + 20, &results.tricks[0][0]);
+  results.parScore = par.score;
+  results.parContracts = par.contracts;
+  return py::bytes(pbn::write(board, &results));
+}
+
+// What goes between the last game written of one file (its text as
+// written) and the first of the next.
+py::bytes pbnSeparator(const py::bytes& written, const pbn::Board& board) {
+  return py::bytes(pbn::fileSeparator(std::string(written), board.lineEnd));
+}
+
 std::string boardErrorLine(const py::bytes& file, int game, const py::bytes& board,
                            const py::bytes& error) {
   return notation::boardErrorJson(std::string(file), game, std::string(board), std::string(error));
 }
 
-// Deals first .. first + count - 1 of the run seed as ddsolve deal writes
-// them: a PBN deal string from North, or with pbn the board's four tags
-// (deal j is made from the seed and j alone, so any range can be made
-// anywhere).
-std::vector<std::string> dealTexts(const std::vector<std::string>& constraints, std::uint64_t seed,
-                                   std::uint64_t first, std::uint64_t count, bool pbn) {
-  const notation::DealConstraints parsed = notation::parseConstraints(constraints);
-  if (!parsed.error.empty()) throw py::value_error(parsed.error);
-  std::string error;
-  std::vector<std::string> texts;
-  {
-    py::gil_scoped_release release;
-    const engine::Dealer dealer(parsed);
-    error = dealer.error();
-    for (std::uint64_t number = first; error.empty() && number < first + count; ++number) {
-      engine::DealCards cards;
-      if (!dealer.deal(seed, number, cards)) {
-        error = "the dealer found no deal meeting the constraints for deal " +
-                std::to_string(number + 1) + " within its attempts";
-        break;
-      }
-      const std::string deal = pbn::dealText(cards);
-      if (!pbn) {
-        texts.push_back(deal);
-        continue;
-      }
-      const std::uint64_t board = number + 1;
-      texts.push_back("[Board \"" + std::to_string(board) + "\"]\n[Dealer \"" +
-                      notation::seatLetter(notation::boardDealer(board)) + "\"]\n[Vulnerable \"" +
-                      notation::vulnerabilityName(notation::boardVulnerability(board)) +
-                      "\"]\n[Deal \"" + deal + "\"]\n");
-    }
+// ddsolve deal's deals for constraints checked once: deals first .. first +
+// count - 1 of the run seed as it writes them, a PBN deal string from North,
+// or with pbn the board's four tags (deal j is made from the seed and j
+// alone, so any range can be made anywhere).
+class DealMaker {
+ public:
+  explicit DealMaker(const std::vector<std::string>& constraints)
+      : dealer_(constraintsOf(constraints)) {
+    if (!dealer_.error().empty()) throw py::value_error(dealer_.error());
   }
-  if (!error.empty()) throw py::value_error(error);
-  return texts;
+
+  std::vector<std::string> texts(const py::object& seedValue, const py::object& firstValue,
+                                 const py::object& countValue, bool pbn) const {
+    const std::uint64_t seed = seedOf(seedValue), first = dealCountOf(firstValue, "first deal"),
+                        count = dealCountOf(countValue);
+    std::string error;
+    std::vector<std::string> texts;
+    InterruptCheck interrupt;
+    {
+      py::gil_scoped_release release;
+      for (std::uint64_t number = first; number < first + count; ++number) {
+        engine::DealCards cards;
+        if (interrupt.interrupted()) break;
+        if (!dealer_.deal(seed, number, cards)) {
+          error = "the dealer found no deal meeting the constraints for deal " +
+                  std::to_string(number + 1) + " within its attempts";
+          break;
+        }
+        texts.push_back(pbn ? boardText(number + 1, pbn::dealText(cards)) : pbn::dealText(cards));
+      }
+    }
+    interrupt.raiseIfInterrupted();
+    if (!error.empty()) throw py::value_error(error);
+    return texts;
+  }
+
+ private:
+  static notation::DealConstraints constraintsOf(const std::vector<std::string>& constraints) {
+    notation::DealConstraints parsed = notation::parseConstraints(constraints);
+    if (!parsed.error.empty()) throw py::value_error(parsed.error);
+    return parsed;
+  }
+  static std::string boardText(std::uint64_t board, const std::string& deal) {
+    return "[Board \"" + std::to_string(board) + "\"]\n[Dealer \"" +
+           notation::seatLetter(notation::boardDealer(board)) + "\"]\n[Vulnerable \"" +
+           notation::vulnerabilityName(notation::boardVulnerability(board)) + "\"]\n[Deal \"" +
+           deal + "\"]\n";
+  }
+  engine::Dealer dealer_;
+};
+
+std::vector<std::string> dealTexts(const std::vector<std::string>& constraints,
+                                   const py::object& seed, const py::object& first,
+                                   const py::object& count, bool pbn) {
+  return DealMaker(constraints).texts(seed, first, count, pbn);
 }
 
 }  // namespace
@@ -337,7 +394,22 @@ PYBIND11_MODULE(_ddsolve, m) {
   m.def("par", &parOf, py::arg("deal"), py::arg("dealer") = "N", py::arg("vul") = "None");
   m.def("_deal_texts", &dealTexts, py::arg("constraints"), py::arg("seed"), py::arg("first"),
         py::arg("count"), py::arg("pbn"));
+  py::class_<DealMaker>(m, "_DealMaker")
+      .def(py::init<const std::vector<std::string>&>(), py::arg("constraints"))
+      .def("texts", &DealMaker::texts, py::arg("seed"), py::arg("first"), py::arg("count"),
+           py::arg("pbn"));
+  m.def(
+      "_check_run",
+      [](const py::object& count, const py::object& seed, const py::object& first) {
+        dealCountOf(count);
+        seedOf(seed);
+        dealCountOf(first, "first deal");
+      },
+      py::arg("count"), py::arg("seed"), py::arg("first") = 0);
+  py::class_<pbn::Board>(m, "_PbnGame");
   m.def("_read_pbn", &readPbn, py::arg("text"));
+  m.def("_pbn_text", &pbnText, py::arg("game"), py::arg("table"));
+  m.def("_pbn_separator", &pbnSeparator, py::arg("written"), py::arg("game"));
   m.def("_table_lines", &tableLines, py::arg("boards"), py::arg("threads"));
   m.def("_board_error_line", &boardErrorLine);
   bindSimulations(m);

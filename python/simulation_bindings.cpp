@@ -16,12 +16,13 @@
 #include "engine/play_analysis.h"
 #include "engine/simulation.h"
 #include "engine/simulation_runs.h"
-#include "library/batch.h"
 #include "library/deal_position.h"
 #include "notation/contract_text.h"
 #include "notation/deal_constraints.h"
 #include "notation/pbn.h"
 #include "notation/table_json.h"
+#include "python/arguments.h"
+#include "python/interrupts.h"
 
 namespace py = pybind11;
 
@@ -98,15 +99,20 @@ class LeadRun {
 
 // Deals first .. first + count - 1: every lead's figures, 52 bytes a deal.
 py::bytes leadValues(const std::string& contract, const std::vector<std::string>& constraints,
-                     std::uint64_t seed, std::uint64_t first, std::uint64_t count) {
+                     const py::object& seedValue, const py::object& firstValue,
+                     const py::object& countValue) {
   const LeadProblem problem(contract, constraints);
+  const std::uint64_t seed = seedOf(seedValue), first = dealCountOf(firstValue, "first deal"),
+                      count = dealCountOf(countValue);
   std::string values, error;
+  InterruptCheck interrupt;
   {
     py::gil_scoped_release release;
     const engine::Dealer dealer(problem.constraints);
     engine::Solver solver;
     error = dealer.error();
     for (std::uint64_t number = first; error.empty() && number < first + count; ++number) {
+      if (interrupt.interrupted()) break;
       engine::DealCards cards;
       if (!dealer.deal(seed, number, cards)) {
         error = gaveUp(number);
@@ -116,6 +122,7 @@ py::bytes leadValues(const std::string& contract, const std::vector<std::string>
       for (int card = 0; card < 52; ++card) values += char(leads.cardValue[card] + 1);
     }
   }
+  interrupt.raiseIfInterrupted();
   if (!error.empty()) throw py::value_error(error);
   return py::bytes(values);
 }
@@ -154,17 +161,21 @@ class TableRun {
 
 // Deals first .. first + count - 1: their tables (20 bytes a deal) and, with
 // lines, ddsolve simulate --deals's line of each.
-py::tuple dealTables(const std::vector<std::string>& constraints, std::uint64_t seed,
-                     std::uint64_t first, std::uint64_t count, bool lines) {
+py::tuple dealTables(const std::vector<std::string>& constraints, const py::object& seedValue,
+                     const py::object& firstValue, const py::object& countValue, bool lines) {
   const notation::DealConstraints parsed = constraintsOf(constraints);
+  const std::uint64_t seed = seedOf(seedValue), first = dealCountOf(firstValue, "first deal"),
+                      count = dealCountOf(countValue);
   std::string tables, error;
   std::vector<std::string> texts;
+  InterruptCheck interrupt;
   {
     py::gil_scoped_release release;
     const engine::Dealer dealer(parsed);
     engine::Solver solver;
     error = dealer.error();
     for (std::uint64_t number = first; error.empty() && number < first + count; ++number) {
+      if (interrupt.interrupted()) break;
       engine::DealCards cards;
       if (!dealer.deal(seed, number, cards)) {
         error = gaveUp(number);
@@ -178,18 +189,22 @@ py::tuple dealTables(const std::vector<std::string>& constraints, std::uint64_t 
                         "\",\"tricks\":" + notation::tricksJson(table.rows()) + "}");
     }
   }
+  interrupt.raiseIfInterrupted();
   if (!error.empty()) throw py::value_error(error);
   return py::make_tuple(py::bytes(tables), texts);
 }
 
 // ddsolve lead's and simulate's whole runs on this machine's threads.
 std::string leadText(const std::string& contract, const std::vector<std::string>& constraints,
-                     std::uint64_t count, std::uint64_t seed, const std::string& vul, int threads) {
+                     const py::object& count, const py::object& seedValue, const std::string& vul,
+                     const py::object& threads) {
   const LeadProblem problem(contract, constraints);
   engine::RunSettings settings;
-  settings.count = count;
-  settings.seed = seed;
-  settings.threads = threads > 0 ? threads : ddsolve::defaultThreads();
+  settings.count = dealCountOf(count);
+  settings.seed = seedOf(seedValue);
+  settings.threads = threadsOf(threads);
+  const std::uint64_t seed = settings.seed;
+  InterruptCheck interrupt;
   std::string error;
   bool solved;
   const auto start = std::chrono::steady_clock::now();
@@ -202,10 +217,11 @@ std::string leadText(const std::string& contract, const std::vector<std::string>
         dealer, problem.contract, settings,
         [&](std::uint64_t, const engine::DealCards&, const engine::Figures& leads) {
           summary.add(leads);
-          return true;
+          return !interrupt.interrupted();
         },
         error);
   }
+  interrupt.raiseIfInterrupted();
   if (!solved) throw py::value_error(error);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -215,17 +231,19 @@ std::string leadText(const std::string& contract, const std::vector<std::string>
 }
 
 std::string simulateText(const std::vector<std::string>& constraints,
-                         const std::vector<std::string>& contracts, std::uint64_t count,
-                         std::uint64_t seed, const std::string& vul, int threads) {
+                         const std::vector<std::string>& contracts, const py::object& count,
+                         const py::object& seedValue, const std::string& vul,
+                         const py::object& threads) {
   const notation::DealConstraints parsed = constraintsOf(constraints);
   std::vector<notation::Contract> parsedContracts;
   for (const std::string& text : contracts) parsedContracts.push_back(contractOf(text, true));
   const engine::Vulnerability vulnerability = vulnerabilityOf(vul);
   engine::TableSummary summary(parsedContracts, vulnerability);
   engine::RunSettings settings;
-  settings.count = count;
-  settings.seed = seed;
-  settings.threads = threads > 0 ? threads : ddsolve::defaultThreads();
+  settings.count = dealCountOf(count);
+  settings.seed = seedOf(seedValue);
+  settings.threads = threadsOf(threads);
+  InterruptCheck interrupt;
   std::string error;
   bool solved;
   {
@@ -235,12 +253,13 @@ std::string simulateText(const std::vector<std::string>& constraints,
         dealer, settings,
         [&](std::uint64_t, const engine::DealCards&, const engine::TrickTable& table) {
           summary.add(table);
-          return true;
+          return !interrupt.interrupted();
         },
         error);
   }
+  interrupt.raiseIfInterrupted();
   if (!solved) throw py::value_error(error);
-  return tableSummaryJson(summary, vulnerability, seed);
+  return tableSummaryJson(summary, vulnerability, settings.seed);
 }
 
 // What each card of a played hand cost: the cards in play order from the
@@ -267,11 +286,14 @@ py::dict playCosts(const std::string& deal, const std::string& contractText,
     seat = position.mover;
   }
   engine::PlayAnalysis analysis;
+  InterruptCheck interrupt;
   {
     py::gil_scoped_release release;
     engine::Solver solver;
-    analysis = engine::analysePlay(solver, cards, contract, notation::seatAt(leader), tricks);
+    analysis = engine::analysePlay(solver, cards, contract, notation::seatAt(leader), tricks,
+                                   [&] { return !interrupt.interrupted(); });
   }
+  interrupt.raiseIfInterrupted();
   if (!analysis.error.empty()) throw py::value_error(analysis.error);
   py::list list;
   for (const engine::PlayedCard& card : analysis.cards) {

@@ -5,7 +5,7 @@ import {
   cardLabel, parseCardToken, parseSuitFirstCard, rankLabel, suitFirstCard, suitOf,
 } from "./cards.js";
 import { dealProblem, emptyOwners, fillLastHand, formatPBN, handOf, parsePBN, replay, trickWinner } from "./deal.js";
-import { VULNERABILITIES, boardDealer, boardVulnerability, contractLabel, contractText, parText, parseContract, parseVulnerability, resultLine } from "./scoring.js";
+import { VULNERABILITIES, boardVulnerability, contractLabel, contractText, parText, parseContract, parseVulnerability, resultLine } from "./scoring.js";
 
 const PBN_TAG = /^\[\s*([A-Za-z0-9_]+)\s+"((?:[^"\\]|\\.)*)"\s*\]\s*(.*)$/;
 
@@ -62,6 +62,12 @@ const tagOf = (game, name) => {
   return t ? t[1] : undefined;
 };
 
+// A tag's trimmed value, or "" when the game has none or leaves it open ("?").
+const givenTag = (game, name) => {
+  const value = (tagOf(game, name) || "").trim();
+  return value === "?" ? "" : value;
+};
+
 // The cards of a PBN play section in playing order. Each line there holds one
 // trick by seat, from the seat of the [Play] tag on; the leader of a trick is
 // the previous trick's winner.
@@ -103,11 +109,13 @@ export function parsePBNFile(text) {
       fillLastHand(board.owners);
       const problem = dealProblem(board.owners);
       if (problem) throw new Error(problem);
-      const dealer = tagOf(game, "Dealer");
-      board.dealer = dealer ? SEAT_LETTERS.indexOf(dealer.trim().toUpperCase()[0]) : boardDealer(board.board);
+      // As `ddsolve table` reads a file: North deals and nobody is vulnerable
+      // without a tag (or with an empty or "?" one), whatever the board number.
+      const dealer = givenTag(game, "Dealer");
+      board.dealer = dealer ? SEAT_LETTERS.indexOf(dealer.toUpperCase()[0]) : 0;
       if (board.dealer < 0) throw new Error(`Unknown dealer "${dealer}"`);
-      const vul = tagOf(game, "Vulnerable");
-      board.vul = vul !== undefined ? parseVulnerability(vul) : boardVulnerability(board.board);
+      const vul = givenTag(game, "Vulnerable");
+      board.vul = vul ? parseVulnerability(vul) : 0;
       if (board.vul < 0) throw new Error(`Unknown vulnerability "${vul}"`);
       board.contract = parseContract(tagOf(game, "Contract") || "");
       const declarer = (tagOf(game, "Declarer") || "").replace("^", "").trim().toUpperCase();
@@ -264,13 +272,13 @@ export function formatBoardPBN({ tags = [], board, dealer, vul, owners, contract
   const own = new Set(["board", "dealer", "vulnerable", "deal", "declarer", "contract", "play", "result", "auction", ...RESULT_TAGS]);
   const lines = [];
   const keep = tags.filter(([n]) => !own.has(n.toLowerCase()));
-  const hasEvent = keep.some(([n]) => n.toLowerCase() === "event");
   const recorded = tags.find(([n]) => n.toLowerCase() === "result")?.[1];
   const quote = (v) => String(v).replace(/\\/g, "\\\\").replace(/"/g, '\\"');
-  if (!hasEvent) lines.push('[Event "?"]');
+  // A deal of the player's own starts a game of its own; a record's game keeps its tags.
+  if (!tags.length) lines.push('[Event "?"]');
   for (const [n, v] of keep) lines.push(`[${n} "${quote(v)}"]`);
   lines.push(`[Board "${quote(board)}"]`, `[Dealer "${SEAT_LETTERS[dealer]}"]`, `[Vulnerable "${VULNERABILITIES[vul]}"]`);
-  lines.push(`[Deal "${formatPBN(owners)}"]`);
+  lines.push(`[Deal "${recordDeal(tags, owners)}"]`);
   if (contract) lines.push(`[Declarer "${SEAT_LETTERS[declarer]}"]`, `[Contract "${contractText(contract)}"]`);
   if (result !== null && contract) lines.push(`[Result "${result}"]`);
   else if (recorded !== undefined) lines.push(`[Result "${quote(recorded)}"]`);
@@ -287,6 +295,26 @@ export function formatBoardPBN({ tags = [], board, dealer, vul, owners, contract
   // Last, as ddsolve adds them.
   if (table && !table.error) lines.push(...doubleDummyTags(table));
   return lines.join("\n") + "\n";
+}
+
+// The deal as the record wrote it when it left one hand out ("-") and the
+// cards are still those: from the record's first seat, that hand "-";
+// otherwise the whole deal from North.
+function recordDeal(tags, owners) {
+  const given = /^\s*([NESW])\s*:\s*(.*?)\s*$/i.exec(tags.find(([n]) => n.toLowerCase() === "deal")?.[1] || "");
+  const hands = given ? given[2].split(/\s+/) : [];
+  const left = hands.indexOf("-");
+  if (left < 0 || hands.lastIndexOf("-") !== left) return formatPBN(owners);
+  try {
+    const read = parsePBN(given[0]);
+    fillLastHand(read);
+    if (read.some((seat, card) => seat !== owners[card])) return formatPBN(owners);
+  } catch {
+    return formatPBN(owners);
+  }
+  const first = SEAT_LETTERS.indexOf(given[1].toUpperCase());
+  const written = formatPBN(owners).slice(2).split(" ");
+  return `${SEAT_LETTERS[first]}:` + [0, 1, 2, 3].map((i) => (i === left ? "-" : written[(first + i) % 4])).join(" ");
 }
 
 const playedTricks = (pos) => [...pos.tricks.map((t) => t.cards), ...(pos.trick.length ? [pos.trick] : [])];

@@ -57,6 +57,14 @@ TEST(Cutoffs, EachDecidesItsPosition) {
        0,
        4,
        {{"AKQJ...", ".AKQJ..", "..5432.", "...AKQJ"}, {"", "", "", ""}}},
+      // Top cards split between North and South: the ace first, then the
+      // two to South's king and queen.
+      {"quick tricks",
+       CutoffStage::kAfterTable,
+       engine::kNotrump,
+       0,
+       3,
+       {{"A32...2", "JT.AK..", "KQ4.3..", "98..AK."}, {"", "", "", ""}}},
       {"side wins the trick",
        CutoffStage::kSecondHand,
        engine::kNotrump,

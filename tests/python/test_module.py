@@ -1,6 +1,10 @@
 """The Python module against ddsolve's command line, on threads, and its refusals."""
 
+import os
 import random
+import re
+import subprocess
+import sys
 import threading
 import unittest
 
@@ -51,6 +55,19 @@ class Tables(unittest.TestCase):
 
 
 class Simulations(unittest.TestCase):
+    def test_deals_stream_as_ddsolve_deal(self):
+        constraints = ["hcp:N=10+", "S:S=4+"]
+        lines = subprocess.run([os.environ["DDSOLVE"], "deal", "--count", "300", "--seed", "7",
+                                *constraints], stdout=subprocess.PIPE, check=True)
+        expected = lines.stdout.decode().splitlines()
+        # Across the chunks the iterator makes them in, and from any first deal.
+        self.assertEqual(list(ddsolve.deals(count=300, seed=7, constraints=constraints)), expected)
+        self.assertEqual(list(ddsolve.deals(count=40, seed=7, constraints=constraints, first=250)),
+                         expected[250:290])
+        # The most the command takes: the first deal at once, nothing held.
+        self.assertEqual(next(ddsolve.deals(count=10**12, seed=7, constraints=constraints)),
+                         expected[0])
+
     def test_leads_odds_and_played_cards_as_ddsolve(self):
         lead = ["E=KQ2.AJ93.T84.962", "hcp:N=12-14", "S:N=5+"]
         lines = run_ddsolve(["lead", "--contract", "4S-N", "--vul", "EW", "--count", "20",
@@ -137,13 +154,89 @@ class Refusals(unittest.TestCase):
             (lambda: ddsolve.par(self.GOOD, "N", "Red"),
              'bad vulnerability "Red" (None, NS, EW or All)'),
             (lambda: ddsolve.par({"N": {}}, "N", "None"), "the table's row N has no S"),
-            (lambda: ddsolve.tables([self.GOOD], threads=-1),
-             "threads must be at least 1 (None: all cores)"),
+            (lambda: ddsolve.figures(self.GOOD, "NT", "W", "2s"),
+             'played is a list of cards, e.g. ["2s"], not a string'),
+            (lambda: ddsolve.tricks(self.GOOD, "NT", "W", played="2s"),
+             'played is a list of cards, e.g. ["2s"], not a string'),
         ]
         for call, message in cases:
             with self.assertRaises(ValueError) as raised:
                 call()
             self.assertEqual(str(raised.exception), message)
+
+    def test_bad_numbers_raise_value_error_as_ddsolve_refuses_them(self):
+        lead = ["W=KQJ52.T93.K4.862"]
+        calls = {  # every call taking the number, given it alone
+            "count": [lambda n: ddsolve.deals(count=n),
+                      lambda n: ddsolve.leads("3NT-S", lead, count=n),
+                      lambda n: ddsolve.simulate(count=n)],
+            "seed": [lambda n: ddsolve.deals(count=1, seed=n),
+                     lambda n: ddsolve.leads("3NT-S", lead, count=1, seed=n),
+                     lambda n: ddsolve.simulate(count=1, seed=n)],
+            "threads": [lambda n: ddsolve.tables([self.GOOD], threads=n),
+                        lambda n: ddsolve.leads("3NT-S", lead, count=1, threads=n),
+                        lambda n: ddsolve.simulate(count=1, threads=n)],
+        }
+        def refusal(option, value):
+            """ddsolve's message for the option's value, without the option's name."""
+            run = subprocess.run([os.environ["DDSOLVE"], "simulate", "--count", "0", option, value],
+                                 stderr=subprocess.PIPE, stdout=subprocess.DEVNULL)
+            self.assertNotEqual(run.returncode, 0, (option, value))
+            return run.stderr.decode().splitlines()[0].split("%s %s" % (option, value))[-1]
+
+        threads = refusal("--threads", "0")[2:]
+        messages = {"count": refusal("--count", "-1")[2:], "seed": refusal("--seed", "-1")[2:],
+                    "threads": threads.replace("--threads takes", "threads is") + " (None: all cores)"}
+        bad = {"count": [-1, 10**12 + 1, 2**64, 1.5, "5"],
+               "seed": [-1, 2**64, 0.5, "1"],
+               "threads": [0, -3, 1025, 2**70, "2"]}
+        for name, values in bad.items():
+            for value in values:
+                for call in calls[name]:
+                    with self.assertRaises(ValueError, msg=(name, value)) as raised:
+                        call(value)
+                    self.assertEqual(str(raised.exception), messages[name], (name, value))
+        # Above what memory allows: its reason, as ddsolve gives it.
+        most = int(re.search(r"from 1 to (\d+)", threads).group(1))
+        if most < 1024:
+            reason = refusal("--threads", str(most + 1))[1:]
+            for call in calls["threads"]:
+                with self.assertRaises(ValueError) as raised:
+                    call(most + 1)
+                self.assertEqual(str(raised.exception), "threads=%d %s" % (most + 1, reason))
+
+
+class Interrupts(unittest.TestCase):
+    """Ctrl-C stops a long call: each run alone, interrupted after a moment."""
+    CALLS = {
+        "deals": "list(ddsolve.deals(count=10**12))",
+        "leads": 'ddsolve.leads("3NT-S", ["W=KQJ52.T93.K4.862"], count=10**9, threads=2)',
+        "simulate": "ddsolve.simulate(count=10**9, threads=2)",
+        "tables": "ddsolve.tables(deals, threads=2)",
+        "cluster's leads": '_ddsolve._lead_values("3NT-S", ["W=KQJ52.T93.K4.862"], 1, 0, 10**9)',
+        "cluster's tables": "_ddsolve._deal_tables([], 1, 0, 10**9, False)",
+        "cluster's deals": "_ddsolve._deal_texts([], 1, 0, 10**12, False)",
+    }
+    SCRIPT = """
+import _thread, threading, ddsolve
+from ddsolve import _ddsolve
+deals = list(ddsolve.deals(count=30000))
+threading.Timer(0.3, _thread.interrupt_main).start()
+try:
+    %s
+    print("finished")
+except KeyboardInterrupt:
+    print("interrupted")
+"""
+
+    def test_long_calls_stop_on_keyboard_interrupt(self):
+        for name, call in self.CALLS.items():
+            try:
+                run = subprocess.run([sys.executable, "-c", self.SCRIPT % call],
+                                     stdout=subprocess.PIPE, timeout=60)
+            except subprocess.TimeoutExpired:
+                self.fail("%s went on after Ctrl-C" % name)
+            self.assertEqual(run.stdout.decode().strip(), "interrupted", name)
 
 
 if __name__ == "__main__":

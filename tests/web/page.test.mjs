@@ -671,10 +671,10 @@ test("a PBN file of several boards opens as a board list with each board's tags 
   assert.match(await page.textContent("#deal-message"), /Board 3: Every hand needs the same number of cards \(N 13, E 13, S 13, W 12\)\. \u26639 is in no hand\./);
   assert.equal(await page.inputValue("#board-number"), "3");
   assert.equal(await page.locator(".seat .card").count(), 0);
-  // Board 4 leaves out West's hand: West holds the rest; dealer and vulnerability are board 4's.
+  // Board 4 leaves out West's hand: West holds the rest; without the tags North deals and nobody is vulnerable, as ddsolve reads it.
   await page.selectOption("#board-list", "3");
   assert.equal(await page.inputValue("#pbn"), PBN_DEAL);
-  assert.deepEqual([await page.inputValue("#board-number"), await page.inputValue("#dealer"), await page.inputValue("#vul")], ["4", "3", "3"]);
+  assert.deepEqual([await page.inputValue("#board-number"), await page.inputValue("#dealer"), await page.inputValue("#vul")], ["4", "0", "0"]);
   await page.selectOption("#board-list", "0");
   assert.equal(await page.inputValue("#board-number"), "1");
   // Exported, the board keeps the record's own tags.

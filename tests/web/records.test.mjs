@@ -74,6 +74,57 @@ test("the hand records show every board with its table and par, print several a 
   await page.close();
 });
 
+// Boards 2 to 4 without Dealer and Vulnerable tags: North deals and nobody is
+// vulnerable, as ddsolve reads them, not the board numbers' E/NS, S/EW, W/All.
+const UNTAGGED = deals
+  .map((deal, i) => {
+    const hands = deal.slice(2).split(" ");
+    const given = i === 2 ? `W:- ${hands.slice(0, 3).join(" ")}` : deal;
+    return `${i === 0 ? '[Event "Club night"]\n' : ""}[Board "${i + 2}"]\n[Deal "${given}"]\n`;
+  })
+  .join("\n");
+
+test("a file without Dealer and Vulnerable tags: North and nobody vulnerable, shown and exported with ddsolve's par, its games' own tags and its '-' hand kept", { timeout: 4 * SLOW }, async () => {
+  // The case tells the two rules apart: with the board numbers' dealer and vulnerability, ddsolve's par differs.
+  const rotated = UNTAGGED.replace(/\[Board "(\d)"\]\n/g, (line, n) => `${line}[Dealer "${"NESW"[(n - 1) % 4]}"]\n[Vulnerable "${["None", "NS", "EW", "All"][n - 1]}"]\n`);
+  const scores = (pbn) => ddTags(pbn).map((tags) => tags.find((l) => l.startsWith("[OptimumScore")));
+  const expected = ddsolvePbn(UNTAGGED);
+  assert.notDeepEqual(scores(expected), scores(ddsolvePbn(rotated)));
+
+  const page = await newPage({ width: 1366, height: 900 });
+  await page.goto(base);
+  await page.fill("#pbn", UNTAGGED);
+  await solvedBy(page, () => page.click("#load-pbn"));
+  assert.deepEqual([await page.inputValue("#board-number"), await page.inputValue("#dealer"), await page.inputValue("#vul")], ["2", "0", "0"]);
+  await page.click("#show-records");
+  await page.waitForSelector("#records-progress:has-text('every table solved')");
+  assert.deepEqual(
+    await page.$$eval("#records-boards .record .record-head", (hs) => hs.map((h) => h.textContent)),
+    ["Board 2Dealer NorthVul. none", "Board 3Dealer NorthVul. none", "Board 4Dealer NorthVul. none"],
+  );
+  const pars = await page.$$eval("#records-boards .record-par", (ps) => ps.map((p) => p.textContent));
+  assert.deepEqual(
+    pars.map((p) => /^Par: (?:0|(NS|EW) \+(\d+))/.exec(p)).map((m) => `[OptimumScore "NS ${!m[1] ? 0 : m[1] === "NS" ? m[2] : -m[2]}"]`),
+    scores(expected),
+  );
+  await page.click("#close-records");
+
+  await page.click("#export-file");
+  await page.waitForFunction(() => /DoubleDummyTricks/.test(document.getElementById("export-text").value));
+  const exported = await page.inputValue("#export-text");
+  assert.deepEqual(ddTags(exported), ddTags(expected));
+  const games = exported.split(/\n\s*\n/);
+  assert.equal(games.length, 3);
+  // The first game keeps its Event; the others get none.
+  assert.deepEqual(games.map((g) => (g.match(/\[Event "[^"]*"\]/g) || []).join()), ['[Event "Club night"]', "", ""]);
+  for (const game of games) assert.match(game, /\[Dealer "N"\]\n\[Vulnerable "None"\]\n/);
+  assert.match(games[2], new RegExp(`\\[Deal "W:- ${deals[2].slice(2).split(" ").slice(0, 3).join(" ")}"\\]`));
+  // Read back, the export is the same file to ddsolve.
+  assert.deepEqual(ddTags(ddsolvePbn(exported)), ddTags(expected));
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
 test("one board exported: the result of the hand played, the double-dummy tags, and a text diagram with contract, play, table and par", { timeout: 3 * SLOW }, async () => {
   const page = await newPage();
   await solvedBy(page, () => page.goto(`${shareLink(base, FULL)}&board=5&contract=3n`));
