@@ -35,19 +35,6 @@ struct Job {
   std::size_t work = 0;  // its place in the chunk's batch, when it has no error
 };
 
-// What goes between the last game of one file, as written, and the first of
-// the next: a blank line, unless the game already ends with one.
-std::string fileSeparator(const std::string& written, const std::string& lineEnd) {
-  size_t end = written.size();
-  if (end == 0 || written[end - 1] != '\n') return lineEnd + lineEnd;
-  --end;  // the last line end
-  size_t start = end;
-  while (start > 0 && written[start - 1] != '\n') --start;
-  for (size_t i = start; i < end; ++i)
-    if (written[i] != ' ' && written[i] != '\t' && written[i] != '\r') return lineEnd;
-  return start > 0 ? "" : lineEnd;
-}
-
 // The progress line on standard error, cleared before anything is written
 // to standard output when both are the same terminal.
 class Progress {
@@ -161,7 +148,7 @@ int runTableCommand(int argc, char** argv) {
         std::string text = pbn::write(board, solved ? &results : nullptr);
         // The blank line ends the game before, in its line ends.
         if (previousFile && previousFile != job.game.file)
-          text = fileSeparator(lastWritten, lastLineEnd) + text;
+          text = pbn::fileSeparator(lastWritten, lastLineEnd) + text;
         writeOutput("table", text);
         lastWritten = std::move(text);
         lastLineEnd = board.lineEnd;

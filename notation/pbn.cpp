@@ -534,4 +534,15 @@ RecordedTricks recordedTricks(const Board& board) {
   return recorded;
 }
 
+std::string fileSeparator(const std::string& written, const std::string& lineEnd) {
+  size_t end = written.size();
+  if (end == 0 || written[end - 1] != '\n') return lineEnd + lineEnd;
+  --end;  // the last line end
+  size_t start = end;
+  while (start > 0 && written[start - 1] != '\n') --start;
+  for (size_t i = start; i < end; ++i)
+    if (written[i] != ' ' && written[i] != '\t' && written[i] != '\r') return lineEnd;
+  return start > 0 ? "" : lineEnd;
+}
+
 }  // namespace pbn

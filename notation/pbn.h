@@ -100,6 +100,11 @@ std::vector<Board> read(const std::string& text);
 // first file's last game has none.
 std::string write(const Board& board, const notation::DealResults* results);
 
+// What goes between the last game of one file, as written (its lines ending
+// in lineEnd), and the first of the next: a blank line, unless the game
+// already ends with one.
+std::string fileSeparator(const std::string& written, const std::string& lineEnd);
+
 // The tricks a board's DoubleDummyTricks tag records, tricks[declarer][strain].
 // Its 20 hex digits run per declarer, each NT, S, H, D, C; the declarers in
 // the order N, S, E, W, as the hand-record programs in use write them,

@@ -250,6 +250,7 @@ py::list readPbn(const py::bytes& text) {
     entry["dealer"] = notation::index(board.dealer);
     entry["vul"] = static_cast<int>(board.vulnerability);
     entry["deal"] = board.error.empty() ? pbn::dealText(board.cards) : std::string();
+    entry["record"] = board;
     out.append(entry);
   }
   return out;
@@ -293,6 +294,26 @@ std::vector<std::string> tableLines(
                                    pool.milliseconds(i));
   }
   return lines;
+}
+
+// For the cluster runner's --pbn: the game as ddsolve table --pbn writes it,
+// with the double-dummy tags of its table (as table() gives it), or as it
+// was read when the table is None.
+py::bytes pbnText(const pbn::Board& board, const py::object& table) {
+  if (table.is_none()) return py::bytes(pbn::write(board, nullptr));
+  const engine::TrickTable tricks = tableOf(table.cast<py::dict>());
+  const engine::Par par = engine::par(tricks, board.dealer, board.vulnerability);
+  notation::DealResults results;
+  std::copy(&tricks.rows()[0][0], &tricks.rows()[0][0] + 20, &results.tricks[0][0]);
+  results.parScore = par.score;
+  results.parContracts = par.contracts;
+  return py::bytes(pbn::write(board, &results));
+}
+
+// What goes between the last game written of one file (its text as
+// written) and the first of the next.
+py::bytes pbnSeparator(const py::bytes& written, const pbn::Board& board) {
+  return py::bytes(pbn::fileSeparator(std::string(written), board.lineEnd));
 }
 
 std::string boardErrorLine(const py::bytes& file, int game, const py::bytes& board,
@@ -385,7 +406,10 @@ PYBIND11_MODULE(_ddsolve, m) {
         dealCountOf(first, "first deal");
       },
       py::arg("count"), py::arg("seed"), py::arg("first") = 0);
+  py::class_<pbn::Board>(m, "_PbnGame");
   m.def("_read_pbn", &readPbn, py::arg("text"));
+  m.def("_pbn_text", &pbnText, py::arg("game"), py::arg("table"));
+  m.def("_pbn_separator", &pbnSeparator, py::arg("written"), py::arg("game"));
   m.def("_table_lines", &tableLines, py::arg("boards"), py::arg("threads"));
   m.def("_board_error_line", &boardErrorLine);
   bindSimulations(m);

@@ -1,5 +1,6 @@
 // The shareable position, as a URL fragment:
-// deal=N:AKQ2.K83.T96.A54+...&strain=n&leader=w&play=as,3s&ahead=2s,ks
+// deal=N:AKQ2.K83.T96.A54+...&strain=n&leader=w&play=as,3s&ahead=2s,ks, and the
+// board's own parts after it (encodeBoard).
 import { SEAT_LETTERS, STRAIN_LETTERS, cardToken, parseCardToken } from "./cards.js";
 import { fillLastHand, formatPBN, parsePBN } from "./deal.js";
 import { VULNERABILITIES, boardDealer, boardVulnerability } from "./scoring.js";
@@ -40,15 +41,38 @@ export function decodeState(fragment) {
   return { owners, strain, leader, played: cards("play"), ahead: cards("ahead") };
 }
 
-// The board around the position: &board=7&dealer=s&vul=all&contract=3nx&claim=7-2.
-export function encodeBoard({ board, dealer, vul, contract, claim }) {
+// The board around the position: &board=7&dealer=s&vul=all&contract=3nx&claim=7-2,
+// and after a what-if change the deal it was made to (&original=N:...).
+export function encodeBoard({ board, dealer, vul, contract, claim, original }) {
   let s = `board=${encodeURIComponent(board)}&dealer=${SEAT_LETTERS[dealer].toLowerCase()}&vul=${VULNERABILITIES[vul].toLowerCase()}`;
   if (contract) s += "&contract=" + contract.level + STRAIN_LETTERS[contract.strain] + "x".repeat(contract.doubled);
   if (claim) s += `&claim=${claim[0]}-${claim[1]}`;
+  if (original) s += "&original=" + formatDeal(original);
   return s;
 }
 
-// Inverse of encodeBoard: {board, dealer, vul, contract, claim, notes}. A
+// The link's original deal: the same cards as its deal, in other hands.
+function originalOf(q, notes) {
+  if (!q.has("original")) return null;
+  const left = (why) => {
+    notes.push(`The original deal in the link ${why}; it is left out.`);
+    return null;
+  };
+  let original;
+  let owners;
+  try {
+    owners = parsePBN(q.get("deal"));
+    fillLastHand(owners);
+    original = parsePBN(q.get("original"));
+    fillLastHand(original);
+  } catch (e) {
+    return owners ? left(`cannot be read (${e.message.replace(/\.$/, "")})`) : null;
+  }
+  if (original.some((seat, card) => (seat < 0) !== (owners[card] < 0))) return left("does not hold the deal's cards");
+  return original.every((seat, card) => seat === owners[card]) ? null : original;
+}
+
+// Inverse of encodeBoard: {board, dealer, vul, contract, claim, original, notes}. A
 // part that cannot be read is left out, and `notes` says so; dealer and
 // vulnerability then follow the board number.
 export function decodeBoard(fragment) {
@@ -83,5 +107,5 @@ export function decodeBoard(fragment) {
     if (m) claim = [Number(m[1]), Number(m[2])];
     else notes.push(`The claim "${q.get("claim")}" in the link is not two numbers of tricks (such as 7-2); it is left out.`);
   }
-  return { board, dealer, vul, contract, claim, notes };
+  return { board, dealer, vul, contract, claim, original: originalOf(q, notes), notes };
 }

@@ -48,8 +48,9 @@ function requestOf() {
     contracts: contractsOf($("sim-contracts").value),
     vul: vul || undefined,
     constraints: constraintsOf(),
-    seed: Number($("sim-seed").value),
-    count: Number($("sim-count").value),
+    // As typed: the command shown and the run both take the text itself.
+    seed: $("sim-seed").value.trim(),
+    count: $("sim-count").value.trim(),
   };
 }
 
@@ -100,7 +101,7 @@ async function start() {
   const controller = new AbortController();
   const mine = { controller };
   run = mine;
-  showStatus({ running: true, done: 0, total: request.count });
+  showStatus({ running: true, done: 0, total: Number(request.count) || 0 });
   $("sim-error").hidden = true;
   $("sim-command").textContent = commandOf(request);
   try {

@@ -31,12 +31,19 @@ def figures(deal, strain, leader, played=()):
     lead of leader: {"ns", "ew", "best", "cards": {card: tricks}, "nodes", "ms"},
     as ddsolve figures writes it (ns and ew from the current trick on; a
     card's figure is its side's tricks from the current trick on)."""
-    return Solver().figures(deal, strain, leader, list(played))
+    return Solver().figures(deal, strain, leader, _cards(played))
 
 
 def tricks(deal, strain, leader, played=()):
     """The tricks of the side to play from the current trick on."""
-    return Solver().tricks(deal, strain, leader, list(played))
+    return Solver().tricks(deal, strain, leader, _cards(played))
+
+
+def _cards(played):
+    # A string would pass as a list of one-letter cards.
+    if isinstance(played, (str, bytes)):
+        raise ValueError('played is a list of cards, e.g. ["2s"], not a string')
+    return list(played)
 
 
 def deals(count=10, seed=1, constraints=(), first=0):

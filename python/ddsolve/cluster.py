@@ -1,7 +1,7 @@
 """Runs of ddsolve's commands across machines, on Dask.
 
     python3 -m ddsolve.cluster table [--scheduler ADDRESS | --local N]
-        [--chunk N] [--threads N] [--resume OUT] FILE...
+        [--chunk N] [--threads N] [--pbn | --resume OUT] FILE...
 
     python3 -m ddsolve.cluster deal [--scheduler ADDRESS | --local N]
         [--count N] [--seed S] [--pbn] [--chunk N] [--resume OUT] [CONSTRAINT ...]
@@ -33,12 +33,12 @@ from . import _ddsolve, _tasks
 AHEAD_PER_THREAD = 8
 
 
-def read_boards(files):
-    """The boards as ddsolve table reads them, in file order: a file that
-    cannot be read or holds no game gives its error line in its place, every
-    board either an error line or a job (number, deal, dealer, vul)."""
-    items = []
-    for name in files:
+def read_games(files):
+    """The games of the files as ddsolve table reads them, in file order:
+    (file number, name, entry) with _read_pbn's entry for each game, or
+    with the error of a file that cannot be read or holds no game instead."""
+    games = []
+    for number, name in enumerate(files):
         try:
             if name == "-":
                 text = sys.stdin.buffer.read()
@@ -46,20 +46,31 @@ def read_boards(files):
                 with open(name, "rb") as f:
                     text = f.read()
         except OSError as e:
-            why = "cannot read the file: " + os.strerror(e.errno or 0)
-            items.append(_ddsolve._board_error_line(os.fsencode(name), 0, b"", why.encode()))
+            games.append((number, name, "cannot read the file: " + os.strerror(e.errno or 0)))
             continue
         boards = _ddsolve._read_pbn(text)
         if not boards:
-            items.append(_ddsolve._board_error_line(
-                os.fsencode(name), 0, b"", b"no PBN game in the file"))
-        for board in boards:
-            if board["error"]:
-                items.append(_ddsolve._board_error_line(
-                    os.fsencode(name), board["game"], board["board"], board["error"]))
-            else:
-                items.append((board["board"], board["deal"], board["dealer"], board["vul"]))
-    return items
+            games.append((number, name, "no PBN game in the file"))
+        games.extend((number, name, board) for board in boards)
+    return games
+
+
+def board_item(game):
+    """A game's error line, or its job (number, deal, dealer, vul)."""
+    _, name, board = game
+    if isinstance(board, str):
+        return _ddsolve._board_error_line(os.fsencode(name), 0, b"", board.encode())
+    if board["error"]:
+        return _ddsolve._board_error_line(
+            os.fsencode(name), board["game"], board["board"], board["error"])
+    return (board["board"], board["deal"], board["dealer"], board["vul"])
+
+
+def read_boards(files):
+    """The boards as ddsolve table reads them, in file order: a file that
+    cannot be read or holds no game gives its error line in its place, every
+    board either an error line or a job (number, deal, dealer, vul)."""
+    return [board_item(game) for game in read_games(files)]
 
 
 def same_board(line, item):
@@ -174,7 +185,69 @@ def resumed_output(path, lines):
     return out
 
 
+def table_pbn_command(args):
+    """ddsolve table --pbn: every game written back with its double-dummy
+    tags, in file order; a game that cannot be solved as it was read, and
+    its error (or a file's) on standard error."""
+    if args.resume:
+        sys.exit("ddsolve.cluster table: --resume takes JSON lines, not --pbn")
+    games = read_games(args.files)
+    out = sys.stdout.buffer
+    previous = None  # (file number, text, game) of the game written last
+    failed = False
+
+    def write(results, chunk=None):
+        nonlocal previous, failed
+        lines = iter(results if chunk is not None else [])
+        for number, name, board in chunk if chunk is not None else results:
+            if isinstance(board, str):
+                print("ddsolve.cluster table: %s: %s" % (name, board), file=sys.stderr)
+                failed = True
+                continue
+            if board["error"]:
+                print('ddsolve.cluster table: %s: game %d (board "%s"): %s'
+                      % (name, board["game"], board["board"].decode("latin-1"),
+                         board["error"].decode("latin-1")), file=sys.stderr)
+                failed = True
+                text = _ddsolve._pbn_text(board["record"], None)
+            else:
+                text = _ddsolve._pbn_text(board["record"], json.loads(next(lines))["tricks"])
+            if previous is not None and previous[0] != number:
+                text = _ddsolve._pbn_separator(previous[1], previous[2]) + text
+            out.write(text)
+            previous = (number, text, board["record"])
+        out.flush()
+
+    def pieces(threads):
+        boards = sum(not isinstance(g[2], str) and not g[2]["error"] for g in games)
+        chunk = args.chunk or max(1, min(16, boards // (32 * threads)))
+        jobs, held = [], []
+        for game in games:
+            item = board_item(game)
+            if isinstance(item, str):
+                if jobs:
+                    yield (_tasks.table_lines, (jobs, args.threads), (held,))
+                    jobs, held = [], []
+                yield [game]
+            else:
+                jobs.append(item)
+                held.append(game)
+                if len(jobs) == chunk:
+                    yield (_tasks.table_lines, (jobs, args.threads), (held,))
+                    jobs, held = [], []
+        if jobs:
+            yield (_tasks.table_lines, (jobs, args.threads), (held,))
+
+    if any(not isinstance(g[2], str) and not g[2]["error"] for g in games):
+        run_pieces(args, pieces, write)
+    else:
+        write(games)
+    return 1 if failed else 0
+
+
 def table_command(args):
+    if args.pbn:
+        return table_pbn_command(args)
     items = read_boards(args.files)
     failed = any(isinstance(item, str) for item in items)
     if args.resume:
@@ -385,6 +458,8 @@ def main(argv=None):
     add_cluster_options(table, "16, fewer for a small run")
     table.add_argument("--threads", metavar="N", type=int, default=1,
                        help="threads a task solves on (default 1; give workers one thread each)")
+    table.add_argument("--pbn", action="store_true",
+                       help="the files written back with their tables, as ddsolve table --pbn")
     table.add_argument("files", metavar="FILE", nargs="*", default=["-"])
     deal = commands.add_parser("deal", help="deals meeting constraints, as ddsolve deal")
     add_cluster_options(deal, "10000")

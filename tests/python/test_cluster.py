@@ -88,6 +88,23 @@ class Cluster(unittest.TestCase):
                     process.terminate()
                     process.wait()
 
+    def test_pbn_output_as_ddsolve_table_pbn(self):
+        # Games with CRLF line ends and no blank line at the end, one bad;
+        # the same file twice: the blank lines between files as ddsolve writes them.
+        crlf = os.path.join(self.work.name, "crlf.pbn")
+        with open(crlf, "wb") as f:
+            f.write(b'[Event "x"]\r\n[Board "1"]\r\n[Deal "N:AKQJ.T987.65.432 T98.AKQ.JT98.765 '
+                    b'765.J65.AKQ.AKQJ 432.432.7432.T9"]\r\n\r\n[Board "2"]\r\n[Dealer "E"]\r\n'
+                    b'[Deal "N:AKQJ.T987.65.432 T98.AKQ.JT98.765 765.J65.AKQ.AKQJ 432.432.7432.T98"]')
+        files = [self.file, crlf, self.files[1], crlf, self.file]
+        expected = subprocess.run([DDSOLVE, "table", "--pbn", *files], capture_output=True)
+        run = subprocess.run([PYTHON, "-m", "ddsolve.cluster", "table", "--local", "2", "--chunk",
+                              "2", "--pbn", *files], capture_output=True, timeout=300)
+        self.assertEqual(run.stdout, expected.stdout)
+        self.assertEqual(run.stderr.replace(b"ddsolve.cluster", b"ddsolve"), expected.stderr)
+        self.assertEqual(run.returncode, expected.returncode)
+        self.assertEqual(expected.stderr.count(b"\n"), 5)  # four bad games, a missing file
+
     def test_a_local_cluster_resumes_a_run(self):
         lines = self.expected.splitlines(keepends=True)
         out = os.path.join(self.work.name, "resumed.jsonl")

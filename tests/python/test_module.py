@@ -154,6 +154,10 @@ class Refusals(unittest.TestCase):
             (lambda: ddsolve.par(self.GOOD, "N", "Red"),
              'bad vulnerability "Red" (None, NS, EW or All)'),
             (lambda: ddsolve.par({"N": {}}, "N", "None"), "the table's row N has no S"),
+            (lambda: ddsolve.figures(self.GOOD, "NT", "W", "2s"),
+             'played is a list of cards, e.g. ["2s"], not a string'),
+            (lambda: ddsolve.tricks(self.GOOD, "NT", "W", played="2s"),
+             'played is a list of cards, e.g. ["2s"], not a string'),
         ]
         for call, message in cases:
             with self.assertRaises(ValueError) as raised:

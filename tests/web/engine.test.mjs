@@ -219,8 +219,11 @@ const COMPARE = { kind: "simulate", contracts: ["4H-N", "3NT-NS"], vul: "EW", co
 const commandArgs = (r) => [r.kind, ...r.contracts.flatMap((c) => ["--contract", c]), ...(r.vul ? ["--vul", r.vul] : []), "--seed", String(r.seed), "--count", String(r.count), ...r.constraints];
 
 test("a lead problem and a contract comparison give ddsolve's numbers for the same seed, with progress", { timeout: 2 * SLOW }, async () => {
-  for (const request of [LEAD, COMPARE, { ...LEAD, vul: undefined, seed: 8 }]) {
-    const run = await page.evaluate(async (request) => {
+  // Seeds above 2^53, as text and as a BigInt: every digit counts.
+  const big = [{ ...COMPARE, seed: "18446744073709551615", count: 6 }, { ...LEAD, seed: "9007199254740993", count: 6, bigInt: true }];
+  for (const request of [LEAD, COMPARE, { ...LEAD, vul: undefined, seed: 8 }, ...big]) {
+    const run = await page.evaluate(async ({ bigInt, ...request }) => {
+      if (bigInt) request.seed = BigInt(request.seed);
       const progress = [];
       const run = await window.engine.simulate(request, { onProgress: (p) => progress.push([p.done, p.total, p.report !== undefined]) });
       return { ...run, progress };
@@ -244,6 +247,11 @@ test("a simulation refused gets ddsolve's words, and a cancelled one stops", { t
     { ...LEAD, contracts: ["8NT-S"] },
     { ...LEAD, vul: "Red" },
     { ...COMPARE, constraints: ["hcp:N=30+", "hcp:S=30+"] },
+    { ...LEAD, seed: "18446744073709551616" },
+    { ...LEAD, seed: -1 },
+    { ...COMPARE, seed: "1.5" },
+    { ...COMPARE, count: 10 ** 12 + 1 },
+    { ...LEAD, contracts: [] },
   ];
   for (const request of cases) {
     const run = await page.evaluate((request) => window.engine.simulate(request), request);

@@ -162,6 +162,7 @@ test("a claim is kept in the share link and opens as claimed; a claim that does 
   const other = await newPage();
   await other.goto(page.url());
   assert.match(await other.textContent("#status"), new RegExp(`North-South took ${view.ns}, East-West ${view.ew} \\(the rest claimed\\)`));
+  await other.goto("about:blank");
   await solvedBy(other, () => other.goto(page.url().replace(/claim=\d+-\d+/, `claim=${view.ns + 1}-${view.ew}`)));
   assert.match(await other.textContent("#deal-message"), /does not give out the \d+ tricks still to come/);
   assert.deepEqual([...page.scriptErrors, ...other.scriptErrors], []);
@@ -190,6 +191,19 @@ test("what-if: a swap or a move of cards changes every figure and the table at o
   const expected = ddsolveTable(`[Deal "${dealOfBody(body).pbn}"]\n`);
   const cells = await page.$$eval("#dd-table button.dd-cell", (bs) => bs.map((b) => [b.dataset.seat, b.dataset.strain, Number(b.textContent)]));
   for (const [seat, strain, n] of cells) assert.equal(n, expected.tricks[seat][strain === "N" ? "NT" : strain], `${seat} ${strain}`);
+  // Shared, the link opens the changed deal with the original one click away.
+  const other = await newPage();
+  assert.equal(await solvedBy(other, () => other.goto(page.url())), body);
+  assert.equal(await other.isHidden("#original-deal"), false);
+  assert.equal(await solvedBy(other, () => other.click("#original-deal")), FULL);
+  assert.doesNotMatch(other.url(), /original=/);
+  // An original deal that is not the same cards is left out, and the link says so.
+  await other.goto("about:blank");
+  await solvedBy(other, () => other.goto(page.url().replace(/original=[^&]*/, "original=N:AKQJT98765432...+-+-+-")));
+  assert.match(await other.textContent("#deal-message"), /original deal in the link does not hold the deal's cards; it is left out/);
+  assert.equal(await other.isHidden("#original-deal"), true);
+  assert.deepEqual(other.scriptErrors, []);
+  await other.close();
   // A move makes the hands unequal: the page says so, and a move back mends it.
   const south = await page.$$eval("#seat-2 button.card", (bs) => bs.map((b) => b.dataset.card));
   await page.click(`#seat-2 button[data-card="${south[0]}"]`);

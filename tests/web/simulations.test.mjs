@@ -115,6 +115,24 @@ test("a lead problem shows ddsolve lead's numbers for the same seed, with the ch
   await page.close();
 });
 
+test("a seed above 2^53 runs as typed: ddsolve's numbers for that seed, and the command with every digit", { timeout: 2 * SLOW }, async () => {
+  const page = await newPage();
+  await page.goto(server.url);
+  await page.click("#sim-panel summary");
+  for (const seed of ["18446744073709551615", "9007199254740993"]) {
+    await fill(page, { kind: "lead", contracts: "3NT-S", hands: { W: "KQJ52.T93.K4.862" }, count: 8, seed });
+    await runAndWait(page);
+    const args = ["lead", "--contract", "3NT-S", "--seed", seed, "--count", "8", "W=KQJ52.T93.K4.862"];
+    const native = ddsolve(args);
+    assert.equal(native.status, 0, native.refusal);
+    assert.equal(await page.textContent("#sim-command"), "ddsolve " + args.join(" "));
+    assert.equal(await page.isHidden("#sim-error"), true);
+    assert.deepEqual(await rowsOf(page), native.lines.slice(0, -1).map((l) => [label(l.card), l.tricks.toFixed(2), `${(100 * l.set).toFixed(1)}%`, l.se.toFixed(3)]));
+  }
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
 test("a contract comparison shows ddsolve simulate's odds, averages and trick counts", { timeout: 3 * SLOW }, async () => {
   const page = await newPage();
   await page.goto(server.url);
@@ -152,6 +170,8 @@ test("the panel says what ddsolve refuses, stops on Cancel, and takes a lead pro
     [{ kind: "lead", contracts: "3NT-S", hands: { E: "AKQ2.K43.J92.A87" }, count: 5, seed: 1 }, ["lead", "--contract", "3NT-S", "E=AKQ2.K43.J92.A87"]],
     [{ kind: "simulate", contracts: "9H-N", count: 5, seed: 1 }, ["simulate", "--contract", "9H-N"]],
     [{ kind: "simulate", contracts: "4H-N", points: { N: "25+", S: "25+" }, count: 5, seed: 1 }, ["simulate", "--contract", "4H-N", "hcp:N=25+", "hcp:S=25+"]],
+    // One above 2^64-1, refused as typed (a number would round it to 2^64 exactly).
+    [{ kind: "lead", contracts: "3NT-S", hands: { W: "KQJ52.T93.K4.862" }, count: 5, seed: "18446744073709551617" }, ["lead", "--contract", "3NT-S", "--seed", "18446744073709551617", "W=KQJ52.T93.K4.862"]],
   ]) {
     await fill(page, form);
     await runAndWait(page);
@@ -159,6 +179,7 @@ test("the panel says what ddsolve refuses, stops on Cancel, and takes a lead pro
     assert.equal(native.status, 2, args.join(" "));
     assert.equal(await page.textContent("#sim-error"), native.refusal.replace(/^ddsolve \w+: /, ""));
     assert.equal(await page.isHidden("#sim-results"), true);
+    assert.ok((await page.textContent("#sim-command")).includes(` --seed ${form.seed} `));
   }
 
   // A long run stopped: the buttons come back and the results are those solved.

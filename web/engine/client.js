@@ -156,24 +156,28 @@ const REPORT_INTERVAL_MS = 250;
 //     { signal, onProgress: ({ done, total, report, deals }) => ... });
 //   run.text     the command's output, its JSON lines
 //   run.report   lead: {leads: [{card, tricks, set, se, score}, ...], summary: {...}};
-//                simulate: its summary {deals, seed, vul, tricks, contracts}
+//                simulate: its summary {deals, seed, vul, tricks, contracts} (the seed as
+//                decimal text)
 //   run.deals    [{number, deal, values}]: each deal (PBN) and its leads' 52 figures
 //                (-1: not led) or its table's 20 tricks (declarer N, E, S, W; S H D C NT)
 //   run.error    instead, the command's refusal of the arguments, or the dealer's
 //
-// vul is left out for none given (a lead problem then reports no scores).
+// vul is left out for none given (a lead problem then reports no scores). The
+// seed (0 to 2^64-1) and the count may be numbers, BigInts or decimal text.
 // Aborting the signal rejects with an AbortError and ends the workers at once.
 export async function simulate(request, { signal, onProgress } = {}) {
   if (signal?.aborted) throw abortError();
-  const { kind, contracts = [], vul = "", constraints = [], seed = 1, count } = request;
-  for (const [name, value] of [["seed", seed], ["count", count]])
-    if (!Number.isSafeInteger(value) || value < 0) return { error: `the ${name} is a whole number from 0 up` };
+  // Without a count, the commands' own: 1,000 deals for a lead problem, 100 for a comparison.
+  const { kind, contracts = [], vul = "", constraints = [], seed = 1, count = kind === "lead" ? 1000 : 100 } = request;
+  // The seed and count go as their decimal text, read as the commands read
+  // them: a seed above 2^53 keeps every digit.
   const setup = [kind, contracts.join("\n"), vul, constraints.join("\n"), String(seed), String(count)];
   // The summary is kept by a worker of its own, which never searches.
   const summary = new EngineWorker(await workerScript());
   try {
     const checked = JSON.parse(await summary.call("simulationSetup", setup));
     if (checked.error) return { error: checked.error };
+    const total = checked.deals;
     const start = performance.now();
     const deals = [];
     let pending = [];
@@ -196,7 +200,7 @@ export async function simulate(request, { signal, onProgress } = {}) {
       if (onProgress && now - lastReport >= REPORT_INTERVAL_MS) {
         lastReport = now;
         report().then(
-          ({ done, text }) => signal?.aborted || onProgress({ done, total: count, report: readReport(kind, text), deals: deals.slice(0, done) }),
+          ({ done, text }) => signal?.aborted || onProgress({ done, total, report: readReport(kind, text), deals: deals.slice(0, done) }),
           () => {}, // the run was abandoned
         );
       }
@@ -230,16 +234,18 @@ export async function simulate(request, { signal, onProgress } = {}) {
     const { text } = await report();
     if (signal?.aborted) throw abortError();
     deals.sort((a, b) => a.number - b.number);
-    onProgress?.({ done: deals.length, total: count, report: readReport(kind, text), deals });
+    onProgress?.({ done: deals.length, total, report: readReport(kind, text), deals });
     return { text, report: readReport(kind, text), deals };
   } finally {
     summary.end();
   }
 }
 
+// The seed comes back as its decimal text, which a number could round.
 function readReport(kind, text) {
-  if (kind !== "lead") return JSON.parse(text);
-  const lines = text.split("\n").map((line) => JSON.parse(line));
+  const read = (line) => JSON.parse(line.replace(/"seed":(\d+)/, '"seed":"$1"'));
+  if (kind !== "lead") return read(text);
+  const lines = text.split("\n").map(read);
   return { leads: lines.slice(0, -1), summary: lines[lines.length - 1] };
 }
 

@@ -5,12 +5,13 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ddsolve/run_options.h"
 #include "ddsolve/simulation_report.h"
 #include "engine/dealer.h"
 #include "engine/simulation.h"
@@ -84,14 +85,25 @@ EMSCRIPTEN_KEEPALIVE const char* engineSimulationSetup(const char* kind, const c
         return handOut(notation::errorJson("--contract " + name + " is given twice"));
     next.contracts.push_back(parsed.contract);
   }
-  if (next.lead && next.contracts.size() != 1)
-    return handOut(notation::errorJson("a lead problem has one contract"));
   if (*vulnerability) {
     if (!notation::parseVulnerability(vulnerability, next.vulnerability))
       return handOut(notation::errorJson(std::string("--vul ") + vulnerability +
                                          ": the vulnerability is None, NS, EW or All"));
     next.vulnerabilityGiven = true;
   }
+  // The seed and the count as the commands read them, in the order the
+  // page's command gives them: their text as typed, 0 to 2^64-1 and 0 to 10^12.
+  for (const auto& [name, value] : {std::pair{"--seed", seed}, std::pair{"--count", count}}) {
+    std::string option = name, text = value, error;
+    char* argv[] = {option.data(), text.data()};
+    int at = 0;
+    if (readRunOption(2, argv, at, next.settings, error) < 0)
+      return handOut(notation::errorJson(error));
+  }
+  if (next.lead && next.contracts.empty())
+    return handOut(notation::errorJson("--contract is needed"));
+  if (next.lead && next.contracts.size() != 1)
+    return handOut(notation::errorJson("a lead problem has one contract"));
   const notation::DealConstraints dealConstraints =
       notation::parseConstraints(linesOf(constraints));
   if (!dealConstraints.error.empty()) return handOut(notation::errorJson(dealConstraints.error));
@@ -101,8 +113,6 @@ EMSCRIPTEN_KEEPALIVE const char* engineSimulationSetup(const char* kind, const c
   }
   next.dealer = std::make_unique<engine::Dealer>(dealConstraints);
   if (!next.dealer->error().empty()) return handOut(notation::errorJson(next.dealer->error()));
-  next.settings.seed = std::strtoull(seed, nullptr, 10);
-  next.settings.count = std::strtoull(count, nullptr, 10);
   if (next.lead)
     next.leads = std::make_unique<engine::LeadSummary>(next.contracts[0], next.vulnerability);
   else
