@@ -26,9 +26,12 @@ using Strain = notation::Strain;
 constexpr std::size_t kDefaultTableBytes = std::size_t(64) << 20;
 
 struct Figures {
-  int ns = 0;     // tricks North-South take from the current trick on
-  int ew = 0;     // likewise East-West
-  int best = -1;  // card index of a best card of the player to move
+  int ns = 0;  // tricks North-South take from the current trick on
+  int ew = 0;  // likewise East-West
+  // Card index of a best card of the player to move, always the same one of
+  // equal best cards: a plain card before a trump, then spades, hearts,
+  // diamonds, clubs, and the lowest of the first such suit.
+  int best = -1;
   // Per card index: the tricks of the mover's side from the current trick on
   // when the mover plays that card now; -1 for a card the mover cannot play.
   std::array<int, 52> cardValue{};

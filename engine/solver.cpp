@@ -12,6 +12,21 @@ namespace {
 
 int cardIndexOf(int suit, int rank) { return suit * 13 + 12 - rank; }
 
+// The best card reported, by a fixed rule so that the same position always
+// shows the same card whatever the table held (the search's own first best
+// card depends on it): a plain card before a trump (as solver.cgi shows),
+// the suits in the order spades, hearts, diamonds, clubs, and the lowest
+// card of the first suit that holds one of the best value.
+int shownBestCard(const std::array<int, 52>& cardValue, int best, int trumps) {
+  for (const bool trumpSuit : {false, true})
+    for (int suit = 0; suit < 4; suit++) {
+      if ((suit == trumps) != trumpSuit) continue;
+      for (int rank = 0; rank < 13; rank++)
+        if (cardValue[cardIndexOf(suit, rank)] == best) return cardIndexOf(suit, rank);
+    }
+  return -1;
+}
+
 }  // namespace
 
 Solver::Solver(std::size_t tableBytes) : searcher_(new Searcher(tableBytes)) {}
@@ -115,8 +130,8 @@ Figures Solver::figures(const int cards[52], Strain strainName, Seat moverSeat) 
     const Holding run = runOf(s.play, mover, m.suit, m.rank);
     for (int r = 0; r < 13; r++)
       if (run >> r & 1) f.cardValue[cardIndexOf(m.suit, r)] = value;
-    if (value == best && f.best < 0) f.best = cardIndexOf(m.suit, m.rank);
   }
+  if (!s.stopped) f.best = shownBestCard(f.cardValue, best, strain);
   f.nodes = s.nodes - nodesBefore;
   f.stopped = s.stopped;
   return f;

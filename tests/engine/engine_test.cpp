@@ -328,6 +328,41 @@ TEST(EngineEndings, AnswersDoNotDependOnHistory) {
     EXPECT_EQ(first[i], second[i]) << deals::requestBody(positions[i]);
 }
 
+// The best card shown is one fixed card of the equal best ones, whatever the
+// engine's table held: the same through one solver again and again and
+// through fresh ones, by the rule a plain card before a trump, spades to
+// clubs, the lowest of the first suit holding one.
+TEST(EngineBest, OneCardOfTheEqualBestWhateverTheTableHeld) {
+  std::vector<std::string> bodies = {
+      // Five hearts are worth 6 here; the search's first best card was 2h or
+      // 7h by what the table held.
+      "xx404412123421232331214211434123334314124324434432321112"};
+  std::mt19937 rng(12);
+  for (int i = 0; i < 40; i++)
+    bodies.push_back(deals::requestBody(
+        deals::randomEnding(rng, 4 + i % 6, i % 5, i % 3, deals::below(rng, 4))));
+  engine::Solver shared;
+  for (const std::string& b : bodies) {
+    SCOPED_TRACE(b);
+    int cards[52];
+    for (int c = 0; c < 52; c++) cards[c] = b[4 + c] - '0';
+    const int trumps = b[2] - '0', mover = b[3] - '0';
+    const engine::Figures fresh = engine::Solver().figures(cards, strainAt(trumps), seatAt(mover));
+    expectCoherent(fresh, mover, fresh.ns + fresh.ew);
+    for (int again = 0; again < 2; again++)
+      EXPECT_EQ(shared.figures(cards, strainAt(trumps), seatAt(mover)).best, fresh.best);
+    const int value = fresh.cardValue[fresh.best], suit = fresh.best / 13;
+    for (int card = 0; card < 52; card++) {
+      if (fresh.cardValue[card] != value || card == fresh.best) continue;
+      const bool trumpFirst = suit == trumps && card / 13 != trumps;
+      const bool before = (card / 13 == trumps) == (suit == trumps) &&
+                          (card / 13 < suit || (card / 13 == suit && card > fresh.best));
+      EXPECT_FALSE(trumpFirst || before)
+          << notation::cardName(card) << " before " << notation::cardName(fresh.best);
+    }
+  }
+}
+
 // Every known position, on all cores, one engine per thread.
 TEST(EngineKnownPositions, TricksAndEveryFigure) {
   const std::vector<support::KnownPosition> positions = support::loadKnownPositions();
