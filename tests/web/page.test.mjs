@@ -322,11 +322,11 @@ function phoneLayout() {
 
 test("on a phone (390x844 and 320 wide) nothing scrolls sideways, figures never touch, cards to play are tall enough to touch, and at 390 each suit sits on one line with the result on the first screen", { timeout: 3 * SLOW }, async () => {
   const page = await newPage({ width: 390, height: 844 });
-  // A deal of short suits, and one with ten spades in West and nine hearts in East.
+  // A deal of short suits, and one with ten spades in West and nine hearts in East, each of the three to play.
   const long = `${base}#deal=N:AK.AKQJ.AKQJ.AKQ+-.T98765432.T98.J+2.-.765432.T98765+QJT9876543.-.-.432&strain=s&leader=n`;
   for (const width of [390, 320]) {
     await page.setViewportSize({ width, height: 844 });
-    for (const link of [shareLink(base, FULL), long]) {
+    for (const link of [shareLink(base, FULL), long, long.replace("leader=n", "leader=w"), long.replace("leader=n", "leader=e")]) {
       await page.goto("about:blank");
       await page.goto(link);
       await page.waitForSelector("#report:not([hidden])");
@@ -337,7 +337,7 @@ test("on a phone (390x844 and 320 wide) nothing scrolls sideways, figures never 
       assert.ok(layout.badges > 0);
       assert.equal(layout.touching, 0, "no figure touches another");
       assert.ok(layout.targetHeight >= 44, `cards to play are ${layout.targetHeight} px tall`);
-      assert.ok(layout.targetWidth >= 24, `cards to play are ${layout.targetWidth} px wide`);
+      assert.ok(layout.targetWidth >= 24, `cards to play are ${layout.targetWidth} px wide at ${width}: ${link}`);
       assert.ok(layout.cardWidth >= 11, `cards are ${layout.cardWidth} px wide, too narrow to read`);
       assert.ok(layout.legend > 0, "the legend is shown");
     }
