@@ -135,10 +135,19 @@ __attribute__((noinline)) int quickTricks(const PlayState& play, int leader, int
   // beyond those he follows with bound what he adds in the suits the leader
   // heads: often too few to look further. (Below needed, the count is not
   // used: the leader's own is enough.)
+  // Where partner cannot follow he discards, from suits that neither hand
+  // cashes: when he has enough of them, every winner of the leader counts.
+  int shortBy = 0, spare = 0;
+  for (int s = 0; s < 4; s++) {
+    const int lengthHere = countOf(play.hand[partner][s]);
+    if (own[s] > lengthHere) shortBy += own[s] - lengthHere;
+    if (!own[s] && !partners[s]) spare += lengthHere;
+  }
+  const bool partnerDiscards = shortBy <= spare;
   int counted = 0, possible = 0;
   for (int s = 0; s < 4; s++) {
     const int beyond = countOf(play.hand[partner][s]) - own[s];
-    if (own[s] && beyond >= 0) counted += own[s];
+    if (own[s] && (beyond >= 0 || partnerDiscards)) counted += own[s];
     counted += partners[s];
     if (own[s] && own[s] == countOf(ownWinners[s]) && beyond > 0) possible += beyond;
   }
@@ -198,7 +207,7 @@ __attribute__((noinline)) int quickTricks(const PlayState& play, int leader, int
       cash[n++] = Cash{tricksHere, winners, s};
       continue;
     }
-    if (own[s] && countOf(play.hand[partner][s]) >= own[s])
+    if (own[s] && (countOf(play.hand[partner][s]) >= own[s] || partnerDiscards))
       cash[n++] = Cash{own[s], ownWinners[s], s};
     Holding winners = partnerWinners[s];
     int tricksHere = partners[s];

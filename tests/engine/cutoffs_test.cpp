@@ -65,6 +65,14 @@ TEST(Cutoffs, EachDecidesItsPosition) {
        0,
        3,
        {{"A32...2", "JT.AK..", "KQ4.3..", "98..AK."}, {"", "", "", ""}}},
+      // South discards two diamonds on North's top spades, then takes the
+      // club ace.
+      {"quick tricks",
+       CutoffStage::kAfterTable,
+       engine::kNotrump,
+       0,
+       3,
+       {{"AK...32", "QJ.AK..", "..432.A", "T9..AK."}, {"", "", "", ""}}},
       {"side wins the trick",
        CutoffStage::kSecondHand,
        engine::kNotrump,
