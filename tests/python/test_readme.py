@@ -1,5 +1,6 @@
 """The README's Python examples, run as written: each `>>>` line with the output shown below it
-(times blanked, as they vary; `...` there stands for anything). Lines with `...` in the code are
+(times and node counts blanked, as they vary with the machine and the engine's tuning; `...`
+there stands for anything). Lines with `...` in the code are
 sketches, not run."""
 
 import os
@@ -7,7 +8,7 @@ import re
 import unittest
 
 README = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
-TIMES = re.compile(r"'(ms|seconds)': [0-9.]+")
+TIMES = re.compile(r"'(ms|seconds|nodes)': [0-9.]+")
 
 
 def examples():
