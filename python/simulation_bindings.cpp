@@ -282,9 +282,18 @@ py::dict playCosts(const std::string& deal, const std::string& contractText,
   int seat = leader;
   for (const std::string& name : played) {
     sofar.push_back(name);
-    if (!ddsolve::positionAfterPlay(cards, notation::index(contract.strain), leader, sofar,
-                                    &position, &error))
+    if (sofar.size() == 52) {
+      // The last card ends the hand (no position after it): the one card left.
+      const int last = ddsolve::cardIndexOf(name);
+      const std::string which = "card 52 (\"" + name + "\")";
+      if (last < 0) throw py::value_error(which + " is not a card");
+      if (position.cards[last] != position.mover + 1)
+        throw py::value_error(which + " is not in " +
+                              notation::seatName(notation::seatAt(position.mover)) + "'s hand");
+    } else if (!ddsolve::positionAfterPlay(cards, notation::index(contract.strain), leader, sofar,
+                                           &position, &error)) {
       throw py::value_error(error);
+    }
     if ((sofar.size() - 1) % 4 == 0) tricks.push_back({-1, -1, -1, -1});
     tricks.back()[seat] = ddsolve::cardIndexOf(name);
     seat = position.mover;
