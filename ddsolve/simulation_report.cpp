@@ -23,7 +23,7 @@ std::string leadProblemError(const notation::Contract& contract,
   if (held == 13) return "";
   return std::string("the leader, ") + notation::seatLetter(leader) + ", needs a whole hand (" +
          notation::seatLetter(leader) + "=AKQ2.K43.J92.A87); " + std::to_string(held) +
-         " of his cards are given";
+         (held == 1 ? " of his cards is given" : " of his cards are given");
 }
 
 std::string leadReport(const engine::LeadSummary& summary, const notation::Contract& contract,

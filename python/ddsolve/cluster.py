@@ -102,7 +102,12 @@ def connect(args):
     from distributed import Client, LocalCluster
 
     if args.scheduler:
-        return Client(args.scheduler), None
+        try:
+            return Client(args.scheduler), None
+        except (OSError, ValueError) as e:  # nothing there, or no address
+            print("ddsolve.cluster %s: cannot reach the scheduler: %s" % (args.command, e),
+                  file=sys.stderr)
+            sys.exit(2)
     # Only warnings (a worker lost) among the output's lines on a terminal.
     logging.getLogger("distributed").setLevel(logging.WARNING)
     cluster = LocalCluster(n_workers=args.local, threads_per_worker=1, processes=True,

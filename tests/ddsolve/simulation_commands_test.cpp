@@ -156,6 +156,8 @@ TEST(SimulationCommands, RefuseBadArgumentsNamingThem) {
   const Case cases[] = {
       {"lead W=KQJ52.T93.K4.862", "--contract is needed"},
       {"lead --contract 3NT-S W=KQJ52.T93.K4.", "the leader, W, needs a whole hand"},
+      {"lead --contract 3NT-S W=K...", "W=AKQ2.K43.J92.A87); 1 of his cards is given"},
+      {"lead --contract 3NT-S W=KQ...", "W=AKQ2.K43.J92.A87); 2 of his cards are given"},
       {"lead --contract 3NT-N W=KQJ52.T93.K4.862", "the leader, E, needs a whole hand"},
       {"lead --contract 3NT W=KQJ52.T93.K4.862", "\"3NT\" is not a contract"},
       {"lead --contract 8S-N E=KQJ52.T93.K4.862", "\"8S-N\" is not a contract"},

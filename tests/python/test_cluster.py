@@ -138,6 +138,18 @@ class Cluster(unittest.TestCase):
         self.assertEqual(run.stdout, expected.stdout, run.stderr)
         self.assertEqual(run.returncode, expected.returncode)
 
+    def test_a_scheduler_not_there_is_one_message(self):
+        quick = dict(os.environ, DASK_DISTRIBUTED__COMM__TIMEOUTS__CONNECT="1s")
+        lead = ["lead", "--contract", "3NT-S", "W=KQJ52.T93.K4.862"]
+        for command in (["table", self.file], lead):
+            for address in ("tcp://127.0.0.1:1", "nonsense"):
+                run = subprocess.run([PYTHON, "-m", "ddsolve.cluster", command[0], "--scheduler",
+                                      address, *command[1:]], capture_output=True, text=True,
+                                     env=quick, timeout=120)
+                self.assertEqual(run.returncode, 2, (command, address))
+                self.assertRegex(run.stderr, r"\Addsolve\.cluster %s: cannot reach the scheduler: "
+                                 r"[^\n]*%s[^\n]*\n\Z" % (command[0], address), (command, address))
+
     def test_a_local_cluster_resumes_a_run(self):
         lines = self.expected.splitlines(keepends=True)
         out = os.path.join(self.work.name, "resumed.jsonl")
