@@ -11,13 +11,13 @@
 #include "ddsolve/file_arguments.h"
 #include "ddsolve/game_source.h"
 #include "ddsolve/output.h"
+#include "ddsolve/play_report.h"
 #include "engine/engine.h"
 #include "engine/ordered_run.h"
 #include "engine/play_analysis.h"
 #include "notation/contract_text.h"
 #include "notation/pbn.h"
 #include "notation/pbn_play.h"
-#include "notation/report_json.h"
 #include "notation/table_json.h"
 
 namespace {
@@ -33,22 +33,6 @@ struct PlayedBoard {
   notation::PlayRecord record;
   std::string error;
 };
-
-std::string analysisJson(const PlayedBoard& played, const engine::PlayAnalysis& analysis) {
-  std::string out = "{\"board\":" + notation::jsonString(played.board.number) + ",\"contract\":\"" +
-                    notation::contractText(played.record.contract) +
-                    "\",\"dd\":" + std::to_string(analysis.doubleDummy) + ",\"cards\":[";
-  for (size_t i = 0; i < analysis.cards.size(); ++i) {
-    const engine::PlayedCard& card = analysis.cards[i];
-    out += std::string(i ? "," : "") + "{\"card\":\"" + notation::cardName(card.card) +
-           "\",\"seat\":\"" + notation::seatLetter(card.seat) +
-           "\",\"cost\":" + std::to_string(card.cost()) +
-           ",\"tricks\":" + std::to_string(card.tricks) + "}";
-  }
-  return out + "],\"taken\":{\"declarer\":" + std::to_string(analysis.declarerTaken) +
-         ",\"defenders\":" + std::to_string(analysis.defendersTaken) +
-         "},\"result\":" + std::to_string(analysis.result) + "}";
-}
 
 // Analyses the boards on threads and writes a line for each in order; false
 // when one of them could not be analysed.
@@ -70,7 +54,7 @@ bool analyseChunk(const std::vector<PlayedBoard>& boards, int threads) {
                 engine::analysePlay(*solver, played.board.cards, played.record.contract,
                                     played.record.leader, played.record.tricks);
             if (analysis.error.empty())
-              answer.line = analysisJson(played, analysis);
+              answer.line = playReportJson(played.board.number, played.record.contract, analysis);
             else
               error = analysis.error;
           }

@@ -23,7 +23,7 @@ std::string leadProblemError(const notation::Contract& contract,
   if (held == 13) return "";
   return std::string("the leader, ") + notation::seatLetter(leader) + ", needs a whole hand (" +
          notation::seatLetter(leader) + "=AKQ2.K43.J92.A87); " + std::to_string(held) +
-         " of his cards are given";
+         (held == 1 ? " of his cards is given" : " of his cards are given");
 }
 
 std::string leadReport(const engine::LeadSummary& summary, const notation::Contract& contract,
@@ -57,8 +57,8 @@ std::string tableSummaryJson(const engine::TableSummary& summary,
                     ",\"seed\":" + std::to_string(seed) + ",\"vul\":\"" +
                     notation::vulnerabilityName(vulnerability) + "\",\"tricks\":{";
   for (int declarer = 0; declarer < notation::kSeats; ++declarer) {
-    const notation::Seat seat = notation::seatAt(declarer);
-    out += std::string(declarer ? "," : "") + "\"" + notation::seatLetter(seat) + "\":{";
+    const notation::Declarer seat = notation::declarerAt(declarer);
+    out += std::string(declarer ? "," : "") + "\"" + notation::seatLetter(seat.seat) + "\":{";
     for (int strain = 0; strain < notation::kStrains; ++strain) {
       const notation::Strain trumps = notation::strainAt(strain);
       out += std::string(strain ? "," : "") + "\"" + notation::strainName(trumps) +

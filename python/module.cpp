@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "notation/board_rotation.h"
 #include "notation/deal_constraints.h"
 #include "notation/pbn.h"
+#include "notation/pbn_play.h"
 #include "notation/report_json.h"
 #include "notation/table_json.h"
 #include "python/arguments.h"
@@ -87,7 +89,8 @@ py::dict tableDict(const engine::TrickTable& table) {
   for (int declarer = 0; declarer < 4; ++declarer) {
     py::dict row;
     for (int strain = 0; strain < 5; ++strain)
-      row[kStrains[strain]] = table.tricks(notation::seatAt(declarer), notation::strainAt(strain));
+      row[kStrains[strain]] =
+          table.tricks(notation::declarerAt(declarer), notation::strainAt(strain));
     out[kSeats[declarer]] = row;
   }
   return out;
@@ -106,7 +109,7 @@ engine::TrickTable tableOf(const py::dict& table) {
                               kStrains[strain]);
       const int tricks = row[kStrains[strain]].cast<int>();
       if (tricks < 0 || tricks > 13) throw py::value_error("tricks are 0 to 13");
-      out.tricks(notation::seatAt(declarer), notation::strainAt(strain)) = tricks;
+      out.tricks(notation::declarerAt(declarer), notation::strainAt(strain)) = tricks;
     }
   }
   return out;
@@ -251,6 +254,16 @@ py::list readPbn(const py::bytes& text) {
     entry["vul"] = static_cast<int>(board.vulnerability);
     entry["deal"] = board.error.empty() ? pbn::dealText(board.cards) : std::string();
     entry["record"] = board;
+    // The played cards, for the cluster's play: (level, strain, doubling,
+    // declarer, leader, tricks by seat, error), None without a Play tag.
+    const std::optional<notation::PlayRecord> play = notation::readPlayRecord(board);
+    if (play)
+      entry["play"] =
+          py::make_tuple(play->contract.level, notation::index(play->contract.strain),
+                         play->contract.doubling, notation::index(play->contract.declarer),
+                         notation::index(play->leader), play->tricks, py::bytes(play->error));
+    else
+      entry["play"] = py::none();
     out.append(entry);
   }
   return out;

@@ -8,11 +8,15 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "ddsolve/play_report.h"
 #include "ddsolve/simulation_report.h"
 #include "engine/dealer.h"
+#include "engine/ordered_run.h"
 #include "engine/play_analysis.h"
 #include "engine/simulation.h"
 #include "engine/simulation_runs.h"
@@ -141,7 +145,7 @@ class TableRun {
     for (std::size_t at = 0; at + 20 <= bytes.size(); at += 20) {
       engine::TrickTable table;
       for (int i = 0; i < 20; ++i)
-        table.tricks(notation::seatAt(i / 5), notation::strainAt(i % 5)) = bytes[at + i];
+        table.tricks(notation::declarerAt(i / 5), notation::strainAt(i % 5)) = bytes[at + i];
       summary_.add(table);
     }
   }
@@ -278,9 +282,18 @@ py::dict playCosts(const std::string& deal, const std::string& contractText,
   int seat = leader;
   for (const std::string& name : played) {
     sofar.push_back(name);
-    if (!ddsolve::positionAfterPlay(cards, notation::index(contract.strain), leader, sofar,
-                                    &position, &error))
+    if (sofar.size() == 52) {
+      // The last card ends the hand (no position after it): the one card left.
+      const int last = ddsolve::cardIndexOf(name);
+      const std::string which = "card 52 (\"" + name + "\")";
+      if (last < 0) throw py::value_error(which + " is not a card");
+      if (position.cards[last] != position.mover + 1)
+        throw py::value_error(which + " is not in " +
+                              notation::seatName(notation::seatAt(position.mover)) + "'s hand");
+    } else if (!ddsolve::positionAfterPlay(cards, notation::index(contract.strain), leader, sofar,
+                                           &position, &error)) {
       throw py::value_error(error);
+    }
     if ((sofar.size() - 1) % 4 == 0) tricks.push_back({-1, -1, -1, -1});
     tricks.back()[seat] = ddsolve::cardIndexOf(name);
     seat = position.mover;
@@ -315,6 +328,63 @@ py::dict playCosts(const std::string& deal, const std::string& contractText,
   return out;
 }
 
+// For the cluster runner: ddsolve play's JSON line of every game, given as
+// (file, game, board, deal, play) with play as _read_pbn gives it, the games
+// analysed on threads.
+using PlayedGame =
+    std::tuple<py::bytes, int, py::bytes, std::string,
+               std::tuple<int, int, int, int, int, std::vector<std::array<int, 4>>, py::bytes>>;
+
+std::vector<std::string> playLines(const std::vector<PlayedGame>& games,
+                                   const py::object& threadsValue) {
+  struct Game {
+    std::string file, board, error;
+    int game;
+    std::array<int, 52> cards;
+    notation::Contract contract;
+    notation::Seat leader;
+    std::vector<std::array<int, 4>> tricks;
+  };
+  std::vector<Game> work;
+  for (const auto& [file, game, board, deal, play] : games) {
+    const auto& [level, strain, doubling, declarer, leader, tricks, error] = play;
+    if (level < 1 || level > 7 || strain < 0 || strain > 4 || doubling < 0 || doubling > 2 ||
+        declarer < 0 || declarer > 3 || leader < 0 || leader > 3)
+      throw py::value_error("bad contract or leader");
+    Game entry{file, board, error, game, {}, {}, notation::seatAt(leader), tricks};
+    entry.contract.level = level;
+    entry.contract.strain = notation::strainAt(strain);
+    entry.contract.doubling = doubling;
+    entry.contract.declarer = notation::declarerAt(declarer);
+    std::string dealError;
+    if (!ddsolve::readDeal(deal, &entry.cards, &dealError)) throw py::value_error(dealError);
+    work.push_back(std::move(entry));
+  }
+  const int threads = threadsOf(threadsValue);
+  std::vector<std::string> lines;
+  py::gil_scoped_release release;
+  engine::runOrdered<std::string>(
+      work.size(), threads, std::size_t(threads) * 2,
+      [&work] {
+        return [&work, solver = std::make_shared<engine::Solver>()](std::uint64_t k) {
+          const Game& game = work[k];
+          std::string error = game.error;
+          if (error.empty()) {
+            const engine::PlayAnalysis analysis =
+                engine::analysePlay(*solver, game.cards, game.contract, game.leader, game.tricks);
+            if (analysis.error.empty()) return playReportJson(game.board, game.contract, analysis);
+            error = analysis.error;
+          }
+          return notation::boardErrorJson(game.file, game.game, game.board, error);
+        };
+      },
+      [&](std::uint64_t, std::string line) {
+        lines.push_back(std::move(line));
+        return true;
+      });
+  return lines;
+}
+
 }  // namespace
 
 void bindSimulations(py::module_& m) {
@@ -334,4 +404,5 @@ void bindSimulations(py::module_& m) {
       .def("summary", &TableRun::summary);
   m.def("_lead_values", &leadValues);
   m.def("_deal_tables", &dealTables);
+  m.def("_play_lines", &playLines);
 }

@@ -9,6 +9,11 @@ def table_lines(boards, threads):
     return _ddsolve._table_lines(boards, threads)
 
 
+def play_lines(games, threads):
+    """ddsolve play's JSON lines of the games, (file, game, board, deal, play) each."""
+    return _ddsolve._play_lines(games, threads)
+
+
 def deal_texts(constraints, seed, first, count, pbn):
     """ddsolve deal's output for deals first .. first + count - 1 of the run seed."""
     return _ddsolve._deal_texts(constraints, seed, first, count, pbn)

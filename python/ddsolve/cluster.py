@@ -3,12 +3,15 @@
     python3 -m ddsolve.cluster table [--scheduler ADDRESS | --local N]
         [--chunk N] [--threads N] [--pbn | --resume OUT] FILE...
 
+    python3 -m ddsolve.cluster play [--scheduler ADDRESS | --local N]
+        [--chunk N] [--threads N] FILE...
+
     python3 -m ddsolve.cluster deal [--scheduler ADDRESS | --local N]
         [--count N] [--seed S] [--pbn] [--chunk N] [--resume OUT] [CONSTRAINT ...]
     python3 -m ddsolve.cluster lead --contract C [--vul V] ... CONSTRAINT ...
     python3 -m ddsolve.cluster simulate [--contract C ...] [--vul V] [--deals] ... CONSTRAINT ...
 
-print what `ddsolve table FILE...`, `ddsolve deal|lead|simulate ...` print
+print what `ddsolve table|play FILE...`, `ddsolve deal|lead|simulate ...` print
 (the same lines in the same order; only the times differ), the boards or
 deal numbers sent to the workers in chunks and the answers merged back in
 order. A worker that dies loses nothing: Dask runs its chunks again
@@ -99,7 +102,12 @@ def connect(args):
     from distributed import Client, LocalCluster
 
     if args.scheduler:
-        return Client(args.scheduler), None
+        try:
+            return Client(args.scheduler), None
+        except (OSError, ValueError) as e:  # nothing there, or no address
+            print("ddsolve.cluster %s: cannot reach the scheduler: %s" % (args.command, e),
+                  file=sys.stderr)
+            sys.exit(2)
     # Only warnings (a worker lost) among the output's lines on a terminal.
     logging.getLogger("distributed").setLevel(logging.WARNING)
     cluster = LocalCluster(n_workers=args.local, threads_per_worker=1, processes=True,
@@ -242,6 +250,50 @@ def table_pbn_command(args):
         run_pieces(args, pieces, write)
     else:
         write(games)
+    return 1 if failed else 0
+
+
+def play_command(args):
+    """ddsolve play: every played game's line in file order (games without
+    a Play section passed over), the games analysed in chunks."""
+    items = []
+    for number, name, board in read_games(args.files):
+        if isinstance(board, str) or board["error"]:
+            items.append(board_item((number, name, board)))
+        elif board["play"] is not None:
+            items.append((os.fsencode(name), board["game"], board["board"], board["deal"],
+                          board["play"]))
+    failed = False
+
+    def write(lines):
+        nonlocal failed
+        for line in lines:
+            failed = failed or "error" in json.loads(line)
+            sys.stdout.write(line + "\n")
+        sys.stdout.flush()
+
+    def pieces(threads):
+        games = sum(not isinstance(item, str) for item in items)
+        chunk = args.chunk or max(1, min(16, games // (32 * threads)))
+        jobs = []
+        for item in items:
+            if isinstance(item, str):
+                if jobs:
+                    yield (_tasks.play_lines, (jobs, args.threads))
+                    jobs = []
+                yield [item]
+            else:
+                jobs.append(item)
+                if len(jobs) == chunk:
+                    yield (_tasks.play_lines, (jobs, args.threads))
+                    jobs = []
+        if jobs:
+            yield (_tasks.play_lines, (jobs, args.threads))
+
+    if any(not isinstance(item, str) for item in items):
+        run_pieces(args, pieces, write)
+    else:
+        write(items)
     return 1 if failed else 0
 
 
@@ -461,6 +513,17 @@ def main(argv=None):
     table.add_argument("--pbn", action="store_true",
                        help="the files written back with their tables, as ddsolve table --pbn")
     table.add_argument("files", metavar="FILE", nargs="*", default=["-"])
+    play = commands.add_parser("play", help="what each played card cost, as ddsolve play")
+    where = play.add_mutually_exclusive_group(required=True)
+    where.add_argument("--scheduler", metavar="ADDRESS",
+                       help="the Dask scheduler, e.g. tcp://10.0.0.1:8786")
+    where.add_argument("--local", metavar="N", type=int,
+                       help="a cluster of N worker processes on this machine")
+    play.add_argument("--chunk", metavar="N", type=int,
+                      help="games a task (default 16, fewer for a small run)")
+    play.add_argument("--threads", metavar="N", type=int, default=1,
+                      help="threads a task solves on (default 1; give workers one thread each)")
+    play.add_argument("files", metavar="FILE", nargs="*", default=["-"])
     deal = commands.add_parser("deal", help="deals meeting constraints, as ddsolve deal")
     add_cluster_options(deal, "10000")
     deal.add_argument("--count", metavar="N", type=int, default=10)
@@ -483,7 +546,7 @@ def main(argv=None):
     args = parser.parse_args(argv)
     if (args.chunk is not None and args.chunk < 1) or getattr(args, "threads", 1) < 1 or (args.local is not None and args.local < 1):
         parser.error("--chunk, --threads and --local take a number from 1")
-    if args.command != "table":
+    if args.command in ("deal", "lead", "simulate"):
         # ddsolve's bounds and messages.
         for option, count, seed in (("--count", args.count, 0), ("--seed", 0, args.seed)):
             try:
@@ -497,6 +560,8 @@ def main(argv=None):
         if args.command == "lead" and len(args.contract) != 1:
             parser.error("lead takes one --contract")
         return simulation_command(args)
+    if args.command == "play":
+        return play_command(args)
     return table_command(args)
 
 

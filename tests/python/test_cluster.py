@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-from deals import DDSOLVE, deal_text, pbn_file, random_deal
+from deals import DDSOLVE, deal_text, pbn_file, random_deal, random_play
 
 PYTHON = "/usr/bin/python3"  # Debian's, whose Dask the workers run on
 
@@ -101,9 +101,54 @@ class Cluster(unittest.TestCase):
         run = subprocess.run([PYTHON, "-m", "ddsolve.cluster", "table", "--local", "2", "--chunk",
                               "2", "--pbn", *files], capture_output=True, timeout=300)
         self.assertEqual(run.stdout, expected.stdout)
-        self.assertEqual(run.stderr.replace(b"ddsolve.cluster", b"ddsolve"), expected.stderr)
+        # Dask may add its own warnings.
+        messages = [line.replace(b"ddsolve.cluster", b"ddsolve")
+                    for line in run.stderr.splitlines() if line.startswith(b"ddsolve.cluster")]
+        self.assertEqual(messages, expected.stderr.splitlines())
         self.assertEqual(run.returncode, expected.returncode)
         self.assertEqual(expected.stderr.count(b"\n"), 5)  # four bad games, a missing file
+
+    def test_play_as_ddsolve_play(self):
+        rng = random.Random(4)
+        games = []
+        for number, count in enumerate([52, 13, 0, 30, 7, 52, 21]):
+            hands = random_deal(rng)
+            seats = []
+            played, _ = random_play(rng, hands, 4, 3, count, seats)
+            rows = []
+            for trick in range(0, len(played), 4):
+                row = ["-"] * 4
+                for name, seat in zip(played[trick:trick + 4], seats[trick:trick + 4]):
+                    row[(seat - 3) % 4] = name[1].upper() + name[0].upper()
+                rows.append(" ".join(row))
+            play = '[Play "W"]\n%s\n*\n' % "\n".join(rows) if count else ""
+            games.append('[Board "%d"]\n[Deal "%s"]\n[Declarer "S"]\n[Contract "3NT"]\n%s'
+                         % (number + 1, deal_text(hands), play))
+        games[4] = games[4].replace('[Play "W"]', '[Play "N"]')  # not the opening leader
+        games.append('[Board "8"]\n[Deal "N:AKQJ.T987.65.432 T98.AKQ.JT98.765"]\n'
+                     '[Declarer "S"]\n[Contract "3NT"]\n[Play "W"]\nS2 - - -\n*\n')
+        path = os.path.join(self.work.name, "played.pbn")
+        with open(path, "w") as f:
+            f.write("\n".join(games))
+        files = [path, self.files[1], path]
+        expected = subprocess.run([DDSOLVE, "play", *files], capture_output=True, text=True)
+        self.assertEqual(len(expected.stdout.splitlines()), 15)
+        run = subprocess.run([PYTHON, "-m", "ddsolve.cluster", "play", "--local", "2", "--chunk",
+                              "2", *files], capture_output=True, text=True, timeout=300)
+        self.assertEqual(run.stdout, expected.stdout, run.stderr)
+        self.assertEqual(run.returncode, expected.returncode)
+
+    def test_a_scheduler_not_there_is_one_message(self):
+        quick = dict(os.environ, DASK_DISTRIBUTED__COMM__TIMEOUTS__CONNECT="1s")
+        lead = ["lead", "--contract", "3NT-S", "W=KQJ52.T93.K4.862"]
+        for command in (["table", self.file], lead):
+            for address in ("tcp://127.0.0.1:1", "nonsense"):
+                run = subprocess.run([PYTHON, "-m", "ddsolve.cluster", command[0], "--scheduler",
+                                      address, *command[1:]], capture_output=True, text=True,
+                                     env=quick, timeout=120)
+                self.assertEqual(run.returncode, 2, (command, address))
+                self.assertRegex(run.stderr, r"\Addsolve\.cluster %s: cannot reach the scheduler: "
+                                 r"[^\n]*%s[^\n]*\n\Z" % (command[0], address), (command, address))
 
     def test_a_local_cluster_resumes_a_run(self):
         lines = self.expected.splitlines(keepends=True)

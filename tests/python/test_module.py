@@ -82,22 +82,31 @@ class Simulations(unittest.TestCase):
         self.assertEqual(ddsolve.simulate(["hcp:NS=25+"], count=6, contracts=["3NT-NS", "4S-S"]),
                          odds[0])
 
-        # A hand played at random, as a PBN game's Play section (columns from West).
+        # Hands played at random, part way and to the end, as a PBN game's
+        # Play section (columns from West).
         rng = random.Random(9)
-        hands = random_deal(rng)
-        seats = []
-        played, _ = random_play(rng, hands, 4, 3, 30, seats)
-        rows = []
-        for trick in range(0, len(played), 4):
-            row = ["-"] * 4
-            for name, seat in zip(played[trick:trick + 4], seats[trick:trick + 4]):
-                row[(seat - 3) % 4] = name[1].upper() + name[0].upper()
-            rows.append(" ".join(row))
-        game = ('[Board "1"]\n[Deal "%s"]\n[Declarer "S"]\n[Contract "3NT"]\n[Play "W"]\n%s\n*\n'
-                % (deal_text(hands), "\n".join(rows)))
-        expected = run_ddsolve(["play"], game)[0]
-        expected.pop("board")
-        self.assertEqual(ddsolve.play_costs(deal_text(hands), "3NT-S", played), expected)
+        for count in (30, 52):
+            hands = random_deal(rng)
+            seats = []
+            played, _ = random_play(rng, hands, 4, 3, count, seats)
+            rows = []
+            for trick in range(0, len(played), 4):
+                row = ["-"] * 4
+                for name, seat in zip(played[trick:trick + 4], seats[trick:trick + 4]):
+                    row[(seat - 3) % 4] = name[1].upper() + name[0].upper()
+                rows.append(" ".join(row))
+            game = ('[Board "1"]\n[Deal "%s"]\n[Declarer "S"]\n[Contract "3NT"]\n[Play "W"]\n'
+                    '%s\n*\n' % (deal_text(hands), "\n".join(rows)))
+            expected = run_ddsolve(["play"], game)[0]
+            expected.pop("board")
+            self.assertEqual(ddsolve.play_costs(deal_text(hands), "3NT-S", played), expected,
+                             count)
+        # The last card must be the one left.
+        with self.assertRaises(ValueError) as raised:
+            ddsolve.play_costs(deal_text(hands), "3NT-S", played[:51] + [played[0]])
+        self.assertEqual(str(raised.exception),
+                         'card 52 ("%s") is not in %s\'s hand'
+                         % (played[0], ["North", "East", "South", "West"][seats[51]]))
 
 
 class Threads(unittest.TestCase):
