@@ -36,8 +36,8 @@ void printTable(const engine::TableSummary& summary) {
   std::printf("\n%llu deals: average tricks\n        S      H      D      C     NT\n",
               (unsigned long long)summary.deals());
   for (int declarer = 0; declarer < notation::kSeats; ++declarer) {
-    const notation::Seat seat = notation::seatAt(declarer);
-    std::printf("  %c", notation::seatLetter(seat));
+    const notation::Declarer seat = notation::declarerAt(declarer);
+    std::printf("  %c", notation::seatLetter(seat.seat));
     for (int strain = 0; strain < notation::kStrains; ++strain)
       std::printf(" %6.2f", summary.averageTricks(seat, notation::strainAt(strain)));
     std::printf("\n");

@@ -57,8 +57,8 @@ std::string tableSummaryJson(const engine::TableSummary& summary,
                     ",\"seed\":" + std::to_string(seed) + ",\"vul\":\"" +
                     notation::vulnerabilityName(vulnerability) + "\",\"tricks\":{";
   for (int declarer = 0; declarer < notation::kSeats; ++declarer) {
-    const notation::Seat seat = notation::seatAt(declarer);
-    out += std::string(declarer ? "," : "") + "\"" + notation::seatLetter(seat) + "\":{";
+    const notation::Declarer seat = notation::declarerAt(declarer);
+    out += std::string(declarer ? "," : "") + "\"" + notation::seatLetter(seat.seat) + "\":{";
     for (int strain = 0; strain < notation::kStrains; ++strain) {
       const notation::Strain trumps = notation::strainAt(strain);
       out += std::string(strain ? "," : "") + "\"" + notation::strainName(trumps) +

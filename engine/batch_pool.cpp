@@ -43,7 +43,7 @@ void BatchPool::run() {
       std::lock_guard<std::mutex> lock(mutex_);
       Board& board = boards_[work.board];
       for (int declarer = 0; declarer < 4; declarer++) {
-        const notation::Seat seat = notation::seatAt(declarer);
+        const notation::Declarer seat = notation::declarerAt(declarer);
         board.table.tricks(seat, work.strain) = column.tricks(seat);
       }
       board.table.nodes += column.nodes;

@@ -7,8 +7,9 @@
 // diamonds, clubs; ranks two..ace = 0..12); value 0 = out of play, 1..4 = in
 // the hand of player value - 1, 5..8 = on the table, played to the current
 // trick by player value - 5 (players 0..3 are North, East, South, West).
-// Seats and strains are typed (notation/types.h): a bare number, or a seat
-// where a strain is meant, does not compile.
+// Seats and strains are typed (notation/types.h): a bare number, a seat
+// where a strain is meant, or a declarer where the mover is meant, does not
+// compile.
 #pragma once
 
 #include <array>
@@ -21,6 +22,7 @@
 namespace engine {
 
 using Seat = notation::Seat;
+using Declarer = notation::Declarer;
 using Strain = notation::Strain;
 
 constexpr std::size_t kDefaultTableBytes = std::size_t(64) << 20;
@@ -44,10 +46,10 @@ class TrickTable {
  public:
   // The tricks declarer takes in strain with the opening lead from the
   // declarer's left.
-  int tricks(Seat declarer, Strain strain) const {
+  int tricks(Declarer declarer, Strain strain) const {
     return tricks_[notation::index(declarer)][notation::index(strain)];
   }
-  int& tricks(Seat declarer, Strain strain) {
+  int& tricks(Declarer declarer, Strain strain) {
     return tricks_[notation::index(declarer)][notation::index(strain)];
   }
   // The same as plain rows [declarer][strain], in seat and strain order, for
@@ -72,8 +74,8 @@ class TrickTable {
 // One strain's column of the table.
 class TableColumn {
  public:
-  int tricks(Seat declarer) const { return tricks_[notation::index(declarer)]; }
-  int& tricks(Seat declarer) { return tricks_[notation::index(declarer)]; }
+  int tricks(Declarer declarer) const { return tricks_[notation::index(declarer)]; }
+  int& tricks(Declarer declarer) { return tricks_[notation::index(declarer)]; }
 
   std::uint64_t nodes = 0;
   bool stopped = false;

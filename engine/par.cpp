@@ -74,7 +74,7 @@ Par par(const TrickTable& table, Seat dealer, Vulnerability vulnerability) {
   for (int declarer = 0; declarer < notation::kSeats; ++declarer)
     for (int strain = 0; strain < notation::kStrains; ++strain)
       tricks[declarer][strain] =
-          table.tricks(notation::seatAt(declarer), notation::strainAt(strain));
+          table.tricks(notation::declarerAt(declarer), notation::strainAt(strain));
   // result[side][contract]: North-South's score when the side declares the
   // contract with its better declarer, doubled when it goes down.
   int best[kSides][5];

@@ -11,7 +11,7 @@ Figures solveLeads(Solver& solver, const DealCards& cards, const notation::Contr
 
 int declarerScore(const notation::Contract& contract, int tricks, Vulnerability vulnerability) {
   return contractScore(contract.level, contract.strain, tricks,
-                       isVulnerable(vulnerability, contract.declarer),
+                       isVulnerable(vulnerability, contract.declarer.seat),
                        static_cast<Doubling>(contract.doubling));
 }
 
@@ -70,7 +70,7 @@ void TableSummary::add(const TrickTable& table) {
   for (int declarer = 0; declarer < 4; ++declarer)
     for (int strain = 0; strain < 5; ++strain)
       ++counts_[declarer][strain]
-               [table.tricks(notation::seatAt(declarer), notation::strainAt(strain))];
+               [table.tricks(notation::declarerAt(declarer), notation::strainAt(strain))];
   for (size_t i = 0; i < contracts_.size(); ++i) {
     const int tricks = contractTricks(contracts_[i], table);
     makes_[i] += tricks >= contracts_[i].level + 6;
@@ -78,7 +78,7 @@ void TableSummary::add(const TrickTable& table) {
   }
 }
 
-double TableSummary::averageTricks(Seat declarer, Strain strain) const {
+double TableSummary::averageTricks(Declarer declarer, Strain strain) const {
   if (deals_ == 0) return 0;
   double sum = 0;
   for (int tricks = 0; tricks <= 13; ++tricks)

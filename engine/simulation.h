@@ -16,7 +16,7 @@ namespace engine {
 
 // The seat on lead against a contract: declarer's left-hand opponent.
 inline Seat openingLeader(const notation::Contract& contract) {
-  return notation::nextSeat(contract.declarer);
+  return notation::openingLeader(contract.declarer);
 }
 
 // Every opening lead's figures on one deal: cardValue[card] is the
@@ -65,10 +65,10 @@ class TableSummary {
 
   std::uint64_t deals() const { return deals_; }
   // Deals on which the declarer took that many tricks in the strain.
-  std::uint64_t count(Seat declarer, Strain strain, int tricks) const {
+  std::uint64_t count(Declarer declarer, Strain strain, int tricks) const {
     return counts_[notation::index(declarer)][notation::index(strain)][tricks];
   }
-  double averageTricks(Seat declarer, Strain strain) const;
+  double averageTricks(Declarer declarer, Strain strain) const;
 
   struct ContractOdds {
     notation::Contract contract;

@@ -166,7 +166,7 @@ TableColumn Solver::tableColumn(const int cards[52], Strain strain) {
     const int expected = step == 0 ? guessedTricks(side) : nsTricks[seededBy[step]];
     const int guess = step == 0 || step == 2 ? expected + 1 : expected;
     nsTricks[declarer] = exactTricks(s, 0, 0, 13, guess);
-    column.tricks(notation::seatAt(declarer)) =
+    column.tricks(notation::declarerAt(declarer)) =
         isNorthSouth(declarer) ? nsTricks[declarer] : 13 - nsTricks[declarer];
   }
   column.nodes = s.nodes - nodesBefore;
@@ -180,7 +180,7 @@ TrickTable Solver::table(const int cards[52]) {
     const Strain strain = notation::strainAt(i);
     const TableColumn column = tableColumn(cards, strain);
     for (int declarer = 0; declarer < notation::kSeats; declarer++) {
-      const Seat seat = notation::seatAt(declarer);
+      const Declarer seat = notation::declarerAt(declarer);
       result.tricks(seat, strain) = column.tricks(seat);
     }
     result.nodes += column.nodes;

@@ -29,12 +29,12 @@ ParsedContract parseContract(const std::string& text, bool allowSide) {
   ++at;
   const std::string who = t.substr(at);
   if (who.size() == 1 && seatOfLetter(who[0])) {
-    contract.declarer = *seatOfLetter(who[0]);
+    contract.declarer = Declarer(*seatOfLetter(who[0]));
     contract.side = false;
     return parsed;
   }
   if (allowSide && (who == sideName(0) || who == sideName(1))) {
-    contract.declarer = who == sideName(0) ? Seat::kNorth : Seat::kEast;
+    contract.declarer = Declarer(who == sideName(0) ? Seat::kNorth : Seat::kEast);
     contract.side = true;
     return parsed;
   }
@@ -46,9 +46,9 @@ std::string contractText(const Contract& contract) {
   std::string text = std::to_string(contract.level) + strainName(contract.strain);
   text += std::string(size_t(contract.doubling), 'X') + "-";
   if (contract.side)
-    text += sideName(index(contract.declarer) % 2);
+    text += sideName(sideOf(contract.declarer));
   else
-    text += seatLetter(contract.declarer);
+    text += seatLetter(contract.declarer.seat);
   return text;
 }
 

@@ -13,7 +13,7 @@ struct Contract {
   int level = 1;  // 1..7
   Strain strain = Strain::kNotrump;
   int doubling = 0;  // 0 undoubled, 1 doubled, 2 redoubled
-  Seat declarer = Seat::kNorth;
+  Declarer declarer{Seat::kNorth};
   bool side = false;  // declared by the better of declarer and partner
 };
 

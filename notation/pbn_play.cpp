@@ -57,7 +57,7 @@ std::optional<PlayRecord> readPlayRecord(const pbn::Board& board) {
     error = "the Declarer tag \"" + declarer->value + "\" is not a seat";
     return record;
   }
-  record.contract.declarer = *declarerSeat;
+  record.contract.declarer = Declarer(*declarerSeat);
   const std::optional<Seat> leader = seatOf(play->value);
   if (!leader) {
     error = "the Play tag \"" + play->value + "\" is not a seat";

@@ -28,6 +28,25 @@ constexpr Strain strainAt(int index) { return static_cast<Strain>(index); }
 constexpr Seat nextSeat(Seat seat, int steps = 1) { return seatAt(index(seat) + steps); }
 constexpr Seat partner(Seat seat) { return nextSeat(seat, 2); }
 
+// A seat as the declarer of a contract or a table row. Made only
+// explicitly and never turned back into a Seat by itself, so that a declarer
+// passed where the player on lead or to move is meant (or the other way
+// round) does not compile; openingLeader names that player.
+struct Declarer {
+  Seat seat;
+  explicit constexpr Declarer(Seat declarer) : seat(declarer) {}
+  friend constexpr bool operator==(Declarer a, Declarer b) { return a.seat == b.seat; }
+  friend constexpr bool operator!=(Declarer a, Declarer b) { return a.seat != b.seat; }
+};
+
+constexpr int index(Declarer declarer) { return index(declarer.seat); }
+constexpr Declarer declarerAt(int index) { return Declarer(seatAt(index)); }
+// Declarer's left-hand opponent, who leads to the first trick.
+constexpr Seat openingLeader(Declarer declarer) { return nextSeat(declarer.seat); }
+constexpr Declarer partner(Declarer declarer) { return Declarer(partner(declarer.seat)); }
+// The declaring side: 0 North-South, 1 East-West.
+constexpr int sideOf(Declarer declarer) { return index(declarer) % 2; }
+
 // "N", "E", "S", "W".
 constexpr char seatLetter(Seat seat) { return "NESW"[index(seat)]; }
 // "North", "East", "South", "West".

@@ -89,7 +89,8 @@ py::dict tableDict(const engine::TrickTable& table) {
   for (int declarer = 0; declarer < 4; ++declarer) {
     py::dict row;
     for (int strain = 0; strain < 5; ++strain)
-      row[kStrains[strain]] = table.tricks(notation::seatAt(declarer), notation::strainAt(strain));
+      row[kStrains[strain]] =
+          table.tricks(notation::declarerAt(declarer), notation::strainAt(strain));
     out[kSeats[declarer]] = row;
   }
   return out;
@@ -108,7 +109,7 @@ engine::TrickTable tableOf(const py::dict& table) {
                               kStrains[strain]);
       const int tricks = row[kStrains[strain]].cast<int>();
       if (tricks < 0 || tricks > 13) throw py::value_error("tricks are 0 to 13");
-      out.tricks(notation::seatAt(declarer), notation::strainAt(strain)) = tricks;
+      out.tricks(notation::declarerAt(declarer), notation::strainAt(strain)) = tricks;
     }
   }
   return out;

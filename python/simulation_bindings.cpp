@@ -145,7 +145,7 @@ class TableRun {
     for (std::size_t at = 0; at + 20 <= bytes.size(); at += 20) {
       engine::TrickTable table;
       for (int i = 0; i < 20; ++i)
-        table.tricks(notation::seatAt(i / 5), notation::strainAt(i % 5)) = bytes[at + i];
+        table.tricks(notation::declarerAt(i / 5), notation::strainAt(i % 5)) = bytes[at + i];
       summary_.add(table);
     }
   }
@@ -355,7 +355,7 @@ std::vector<std::string> playLines(const std::vector<PlayedGame>& games,
     entry.contract.level = level;
     entry.contract.strain = notation::strainAt(strain);
     entry.contract.doubling = doubling;
-    entry.contract.declarer = notation::seatAt(declarer);
+    entry.contract.declarer = notation::declarerAt(declarer);
     std::string dealError;
     if (!ddsolve::readDeal(deal, &entry.cards, &dealError)) throw py::value_error(dealError);
     work.push_back(std::move(entry));

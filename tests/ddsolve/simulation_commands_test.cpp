@@ -18,6 +18,7 @@
 
 namespace {
 
+using notation::Declarer;
 using notation::Seat;
 using notation::Strain;
 
@@ -124,10 +125,10 @@ TEST(SimulateCommand, EqualsTheTableOfEveryDealAndSumsThemUp) {
   // 4H by North, 3NT by the better of North and South, 2S doubled by East.
   double make[3] = {}, score[3] = {};
   for (const engine::TrickTable& table : tables) {
-    const int hearts = table.tricks(Seat::kNorth, Strain::kHearts);
-    const int notrump = std::max(table.tricks(Seat::kNorth, Strain::kNotrump),
-                                 table.tricks(Seat::kSouth, Strain::kNotrump));
-    const int spades = table.tricks(Seat::kEast, Strain::kSpades);
+    const int hearts = table.tricks(Declarer(Seat::kNorth), Strain::kHearts);
+    const int notrump = std::max(table.tricks(Declarer(Seat::kNorth), Strain::kNotrump),
+                                 table.tricks(Declarer(Seat::kSouth), Strain::kNotrump));
+    const int spades = table.tricks(Declarer(Seat::kEast), Strain::kSpades);
     make[0] += hearts >= 10, make[1] += notrump >= 9, make[2] += spades >= 8;
     score[0] +=
         engine::contractScore(4, Strain::kHearts, hearts, true, engine::Doubling::kUndoubled);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <map>
 #include <random>
@@ -16,6 +18,8 @@
 #include "bridge/position.h"
 #include "cgi/frontend.h"
 #include "engine/par.h"
+#include "engine/play_analysis.h"
+#include "engine/simulation.h"
 #include "support/cards.h"
 #include "support/cgi_runner.h"
 #include "support/deals.h"
@@ -36,6 +40,45 @@ static_assert(
     !std::is_invocable_v<FiguresCall, engine::Solver&, const int*, engine::Seat, engine::Strain>);
 static_assert(!std::is_invocable_v<decltype(&engine::par), const engine::TrickTable&, int,
                                    engine::Vulnerability>);
+
+// A declarer and the player on lead or to move are different types: neither
+// passes for the other, and the opening leader is worked out, not assumed.
+using notation::Declarer;
+using notation::Seat;
+static_assert(
+    !std::is_invocable_v<FiguresCall, engine::Solver&, const int*, engine::Strain, Declarer>);
+static_assert(!std::is_convertible_v<Seat, Declarer> && !std::is_convertible_v<Declarer, Seat>);
+static_assert(!std::is_assignable_v<Declarer&, Seat>);  // Contract::declarer
+static_assert(std::is_same_v<decltype(notation::openingLeader(Declarer(Seat::kWest))), Seat> &&
+              notation::openingLeader(Declarer(Seat::kWest)) == Seat::kNorth);
+template <typename Leader>
+constexpr bool kAnalysesPlayLedBy =
+    std::is_invocable_v<decltype(&engine::analysePlay), engine::Solver&, const engine::DealCards&,
+                        const notation::Contract&, Leader, const std::vector<std::array<int, 4>>&,
+                        const std::function<bool()>&>;
+static_assert(kAnalysesPlayLedBy<Seat> && !kAnalysesPlayLedBy<Declarer>);
+// Whether rows.tricks(row, ...) compiles, for the table classes' overloads.
+template <typename Rows, typename Row, typename = void>
+struct TakesRow : std::false_type {};
+template <typename Row>
+struct TakesRow<engine::TrickTable, Row,
+                std::void_t<decltype(std::declval<const engine::TrickTable&>().tricks(
+                    std::declval<Row>(), engine::Strain::kSpades))>> : std::true_type {};
+template <typename Row>
+struct TakesRow<
+    engine::TableColumn, Row,
+    std::void_t<decltype(std::declval<const engine::TableColumn&>().tricks(std::declval<Row>()))>>
+    : std::true_type {};
+template <typename Row>
+struct TakesRow<engine::TableSummary, Row,
+                std::void_t<decltype(std::declval<const engine::TableSummary&>().count(
+                    std::declval<Row>(), engine::Strain::kSpades, 0))>> : std::true_type {};
+static_assert(TakesRow<engine::TrickTable, Declarer>::value &&
+              !TakesRow<engine::TrickTable, Seat>::value);
+static_assert(TakesRow<engine::TableColumn, Declarer>::value &&
+              !TakesRow<engine::TableColumn, Seat>::value);
+static_assert(TakesRow<engine::TableSummary, Declarer>::value &&
+              !TakesRow<engine::TableSummary, Seat>::value);
 
 using notation::seatAt;
 using notation::strainAt;
@@ -438,8 +481,8 @@ TEST(EngineStop, RaisedFlagStopsAndIsReported) {
   // The next calls answer in full, whichever entry the stopped call was.
   const engine::TrickTable t = solver.table(deal.cards.data());
   EXPECT_FALSE(t.stopped);
-  EXPECT_EQ(t.tricks(notation::Seat::kNorth, strainAt(deal.trump)) +
-                t.tricks(notation::Seat::kEast, strainAt(deal.trump)),
+  EXPECT_EQ(t.tricks(notation::Declarer(notation::Seat::kNorth), strainAt(deal.trump)) +
+                t.tricks(notation::Declarer(notation::Seat::kEast), strainAt(deal.trump)),
             13);
   const engine::Figures f =
       solver.figures(deal.cards.data(), strainAt(deal.trump), seatAt(deal.mover));

@@ -61,7 +61,7 @@ engine::Par parOf(const int tricks[4][5], int dealer, Vulnerability vulnerabilit
   engine::TrickTable table;
   for (int declarer = 0; declarer < 4; ++declarer)
     for (int strain = 0; strain < 5; ++strain)
-      table.tricks(notation::seatAt(declarer), notation::strainAt(strain)) =
+      table.tricks(notation::declarerAt(declarer), notation::strainAt(strain)) =
           tricks[declarer][strain];
   return engine::par(table, notation::seatAt(dealer), vulnerability);
 }

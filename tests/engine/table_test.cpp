@@ -25,6 +25,7 @@
 
 namespace {
 
+using notation::declarerAt;
 using notation::seatAt;
 using notation::strainAt;
 
@@ -40,7 +41,7 @@ TEST(EngineTable, EqualsTwentySingleSolves) {
         // The opening lead is the declarer's left-hand opponent's.
         const int defenders =
             singles.tricks(deal.cards.data(), strainAt(strain), seatAt(declarer + 1));
-        EXPECT_EQ(table.tricks(seatAt(declarer), strainAt(strain)), 13 - defenders)
+        EXPECT_EQ(table.tricks(declarerAt(declarer), strainAt(strain)), 13 - defenders)
             << "seed " << seed << " declarer " << declarer << " strain " << strain;
       }
     }
@@ -112,8 +113,8 @@ TEST(BatchPool, TablesOfOneSolverOnAnyNumberOfThreads) {
       const engine::TrickTable& single = expected[batch[board]];
       for (int declarer = 0; declarer < 4; declarer++)
         for (int strain = 0; strain < 5; strain++)
-          EXPECT_EQ(table.tricks(seatAt(declarer), strainAt(strain)),
-                    single.tricks(seatAt(declarer), strainAt(strain)))
+          EXPECT_EQ(table.tricks(declarerAt(declarer), strainAt(strain)),
+                    single.tricks(declarerAt(declarer), strainAt(strain)))
               << threads << " threads, board " << board << ", declarer " << declarer << ", strain "
               << strain;
     }
@@ -140,7 +141,7 @@ TEST(FullDealsTable, MatchesTheSpecifiedSolver) {
       const int declarer = (strain + seed) % 4, leader = (declarer + 1) % 4;
       ASSERT_TRUE(Position::solve(deal.cards.data(), char(strain), leader, true));
       const int taken = declarer % 2 == 0 ? Position::tricksNS : Position::tricksEW;
-      EXPECT_EQ(table.tricks(seatAt(declarer), strainAt(strain)), taken)
+      EXPECT_EQ(table.tricks(declarerAt(declarer), strainAt(strain)), taken)
           << "seed " << seed << " declarer " << declarer << " strain " << strain;
     }
   }
@@ -157,7 +158,7 @@ TEST(FullDealsTable, DrawingTrumpsKeepsTheTrumpsInTheEntry) {
   engine::Solver solver;
   const engine::TableColumn column = solver.tableColumn(cards, notation::Strain::kDiamonds);
   ASSERT_TRUE(Position::solve(cards, char(2), 2, true));
-  EXPECT_EQ(column.tricks(notation::Seat::kEast), Position::tricksEW);
+  EXPECT_EQ(column.tricks(notation::Declarer(notation::Seat::kEast)), Position::tricksEW);
 }
 
 struct CommandRun {
@@ -259,11 +260,12 @@ TEST(TableCommand, BoardsInFileOrderWithErrorsBetween) {
     const std::string digits = back[i].find("DoubleDummyTricks")->value;
     ASSERT_EQ(digits.size(), 20u);
     // North's notrump tricks come first, West's clubs last.
-    EXPECT_EQ(
-        digits[0],
-        "0123456789abcd"[tables[i].tricks(notation::Seat::kNorth, notation::Strain::kNotrump)]);
+    EXPECT_EQ(digits[0],
+              "0123456789abcd"[tables[i].tricks(notation::Declarer(notation::Seat::kNorth),
+                                                notation::Strain::kNotrump)]);
     EXPECT_EQ(digits[19],
-              "0123456789abcd"[tables[i].tricks(notation::Seat::kWest, notation::Strain::kClubs)]);
+              "0123456789abcd"[tables[i].tricks(notation::Declarer(notation::Seat::kWest),
+                                                notation::Strain::kClubs)]);
   }
   std::remove(file.c_str());
 

@@ -74,8 +74,8 @@ EMSCRIPTEN_KEEPALIVE const char* engineColumn(const char* body, int strain) {
       solver().tableColumn(request.cards, notation::strainAt(strain));
   char json[96];
   std::snprintf(json, sizeof json, "{\"tricks\":[%d,%d,%d,%d],\"nodes\":%llu}",
-                column.tricks(notation::Seat::kNorth), column.tricks(notation::Seat::kEast),
-                column.tricks(notation::Seat::kSouth), column.tricks(notation::Seat::kWest),
+                column.tricks(notation::declarerAt(0)), column.tricks(notation::declarerAt(1)),
+                column.tricks(notation::declarerAt(2)), column.tricks(notation::declarerAt(3)),
                 static_cast<unsigned long long>(column.nodes));
   return handOut(json);
 }
@@ -94,7 +94,7 @@ EMSCRIPTEN_KEEPALIVE const char* engineTableFields(const char* body, const char*
       int value = 0, used = 0;
       if (std::sscanf(at, "%d%n", &value, &used) != 1)
         return handOut(notation::errorJson("bad tricks"));
-      table.tricks(notation::seatAt(declarer), notation::strainAt(strain)) = value;
+      table.tricks(notation::declarerAt(declarer), notation::strainAt(strain)) = value;
       at += used;
     }
   return handOut(tableFields(request, table, milliseconds));

@@ -171,7 +171,7 @@ EMSCRIPTEN_KEEPALIVE const char* engineSimulationAdd(const char* deals) {
       engine::TrickTable table;
       for (int declarer = 0; declarer < notation::kSeats; ++declarer)
         for (int strain = 0; strain < notation::kStrains; ++strain)
-          in >> table.tricks(notation::seatAt(declarer), notation::strainAt(strain));
+          in >> table.tricks(notation::declarerAt(declarer), notation::strainAt(strain));
       simulation.tables->add(table);
     }
   }
