@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ddsolve/commands.h"
+#include "ddsolve/help_option.h"
 
 namespace {
 
@@ -13,14 +14,15 @@ const char kUsage[] =
     "       ddsolve deal [--count N] [--seed S] [--shard I/K] [--threads N] [--pbn] "
     "[CONSTRAINT ...]\n"
     "                                                  deals meeting the constraints\n"
-    "       ddsolve lead --contract 3NT-S [--vul NS] [--count N] [--seed S] [--threads N] "
-    "CONSTRAINT ...\n"
+    "       ddsolve lead --contract 3NT-S [--vul NS] [--count N] [--seed S] [--shard I/K] "
+    "[--threads N] CONSTRAINT ...\n"
     "                                                  every opening lead over such deals\n"
-    "       ddsolve simulate [--count N] [--seed S] [--vul V] [--contract C ...] [--deals] "
-    "CONSTRAINT ...\n"
+    "       ddsolve simulate [--count N] [--seed S] [--shard I/K] [--threads N] [--vul V]\n"
+    "                        [--contract C ...] [--deals] [CONSTRAINT ...]\n"
     "                                                  the tables of such deals, contract odds\n"
     "       ddsolve play [--threads N] [FILE ...]       what every card played cost, per PBN "
-    "board\n";
+    "board\n"
+    "       ddsolve COMMAND --help                     the command's usage\n";
 
 struct Command {
   const char* name;
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
   if (argc >= 2)
     for (const Command& command : kCommands)
       if (std::strcmp(argv[1], command.name) == 0) return command.run(argc - 2, argv + 2);
+  if (argc == 2 && printHelpIfAsked(1, argv + 1, kUsage)) return 0;
   std::fputs(kUsage, stderr);
   return 2;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ddsolve/commands.h"
+#include "ddsolve/help_option.h"
 #include "ddsolve/output.h"
 #include "ddsolve/run_options.h"
 #include "engine/dealer.h"
@@ -26,6 +27,7 @@ const char kUsage[] =
 }  // namespace
 
 int runDealCommand(int argc, char** argv) {
+  if (printHelpIfAsked(argc, argv, kUsage)) return 0;
   engine::RunSettings settings;
   settings.count = 10;
   settings.threads = engine::defaultThreads();

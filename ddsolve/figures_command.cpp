@@ -16,12 +16,15 @@
 
 #include "ddsolve/commands.h"
 #include "ddsolve/figures_input.h"
+#include "ddsolve/help_option.h"
 #include "ddsolve/output.h"
 #include "ddsolve/threads_option.h"
 #include "engine/engine.h"
 #include "notation/report_json.h"
 
 namespace {
+
+const char kUsage[] = "usage: ddsolve figures [--threads N]\n";
 
 // The lines read so far and their answers, in input order. Lines are
 // numbered from 0; the first `printed` have gone out and are dropped.
@@ -56,11 +59,11 @@ std::string answer(engine::Solver& solver, const std::string& line, std::size_t 
 }  // namespace
 
 int runFiguresCommand(int argc, char** argv) {
+  if (printHelpIfAsked(argc, argv, kUsage)) return 0;
   int threads = 0;
   std::string optionError;
   if (!parseThreadsOption(argc, argv, &threads, &optionError)) {
-    std::fprintf(stderr, "ddsolve figures: %s\nusage: ddsolve figures [--threads N]\n",
-                 optionError.c_str());
+    std::fprintf(stderr, "ddsolve figures: %s\n%s", optionError.c_str(), kUsage);
     return 2;
   }
   Work work;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ddsolve/commands.h"
+#include "ddsolve/help_option.h"
 #include "ddsolve/output.h"
 #include "ddsolve/run_options.h"
 #include "ddsolve/simulation_report.h"
@@ -36,6 +37,7 @@ int refuse(const std::string& message) {
 }  // namespace
 
 int runLeadCommand(int argc, char** argv) {
+  if (printHelpIfAsked(argc, argv, kUsage)) return 0;
   engine::RunSettings settings;
   settings.count = 1000;
   settings.threads = engine::defaultThreads();

@@ -10,6 +10,7 @@
 #include "ddsolve/commands.h"
 #include "ddsolve/file_arguments.h"
 #include "ddsolve/game_source.h"
+#include "ddsolve/help_option.h"
 #include "ddsolve/output.h"
 #include "ddsolve/play_report.h"
 #include "engine/engine.h"
@@ -77,6 +78,7 @@ bool analyseChunk(const std::vector<PlayedBoard>& boards, int threads) {
 }  // namespace
 
 int runPlayCommand(int argc, char** argv) {
+  if (printHelpIfAsked(argc, argv, kUsage)) return 0;
   std::vector<std::string> files;
   int threads = 0;
   std::string optionError;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ddsolve/commands.h"
+#include "ddsolve/help_option.h"
 #include "ddsolve/output.h"
 #include "ddsolve/run_options.h"
 #include "ddsolve/simulation_report.h"
@@ -49,6 +50,7 @@ void printTable(const engine::TableSummary& summary) {
 }  // namespace
 
 int runSimulateCommand(int argc, char** argv) {
+  if (printHelpIfAsked(argc, argv, kUsage)) return 0;
   engine::RunSettings settings;
   settings.count = 100;
   settings.threads = engine::defaultThreads();

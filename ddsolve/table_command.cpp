@@ -14,6 +14,7 @@
 #include "ddsolve/commands.h"
 #include "ddsolve/file_arguments.h"
 #include "ddsolve/game_source.h"
+#include "ddsolve/help_option.h"
 #include "ddsolve/output.h"
 #include "engine/batch_pool.h"
 #include "engine/engine.h"
@@ -78,6 +79,7 @@ class Progress {
 }  // namespace
 
 int runTableCommand(int argc, char** argv) {
+  if (printHelpIfAsked(argc, argv, kUsage)) return 0;
   bool writePbn = false;
   std::vector<std::string> files;
   int threads = 0;

@@ -12,6 +12,11 @@ namespace {
 
 // Dealing alone is fast: threads take deals in blocks.
 constexpr std::uint64_t kDealBlock = 256;
+// Deals solved ahead of the one to hand back next, per thread: one hard deal
+// takes as long as dozens of others, and a shallow window left the other
+// threads idle behind it (63% of the cores busy with 4 a thread). A solved
+// deal is under a kilobyte, so memory stays flat in the run's length.
+constexpr std::size_t kSolvedPerThread = 64;
 
 std::string gaveUp(std::uint64_t number) {
   return "the dealer found no deal meeting the constraints for deal " + std::to_string(number + 1) +
@@ -34,7 +39,7 @@ bool runSolved(const Dealer& dealer, const RunSettings& settings, Solve solve, D
   const int threads = settings.threads < 1 ? 1 : settings.threads;
   bool gave = false;
   runOrdered<Solved>(
-      shardDeals(settings), threads, std::size_t(threads) * 4,
+      shardDeals(settings), threads, std::size_t(threads) * kSolvedPerThread,
       [&] {
         return [&dealer, &settings, &solve, solver = std::make_shared<Solver>()](std::uint64_t k) {
           Solved solved;

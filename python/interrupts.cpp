@@ -7,7 +7,12 @@ constexpr std::chrono::milliseconds kInterval{20};
 
 }  // namespace
 
-InterruptCheck::InterruptCheck() : next_(std::chrono::steady_clock::now() + kInterval) {}
+InterruptCheck::InterruptCheck() : next_(std::chrono::steady_clock::now() + kInterval) {
+  // Python runs signal handlers on its main thread only: other threads need
+  // not wait for the lock to find nothing.
+  const pybind11::module_ threading = pybind11::module_::import("threading");
+  onMainThread_ = threading.attr("current_thread")().is(threading.attr("main_thread")());
+}
 
 InterruptCheck::~InterruptCheck() {
   if (type_ == nullptr) return;
@@ -19,6 +24,7 @@ InterruptCheck::~InterruptCheck() {
 
 bool InterruptCheck::interrupted() {
   if (type_ != nullptr) return true;
+  if (!onMainThread_) return false;
   const auto now = std::chrono::steady_clock::now();
   if (now < next_) return false;
   next_ = now + kInterval;

@@ -9,7 +9,7 @@
 
 class InterruptCheck {
  public:
-  InterruptCheck();
+  InterruptCheck();  // with the interpreter lock held
   ~InterruptCheck();
   InterruptCheck(const InterruptCheck&) = delete;
   InterruptCheck& operator=(const InterruptCheck&) = delete;
@@ -21,6 +21,7 @@ class InterruptCheck {
   void raiseIfInterrupted();
 
  private:
+  bool onMainThread_ = false;
   std::chrono::steady_clock::time_point next_;
   PyObject* type_ = nullptr;
   PyObject* value_ = nullptr;

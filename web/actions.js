@@ -4,7 +4,7 @@ import { NOTRUMP, SEAT_NAMES, cardWords, declarerOf, leaderOf } from "./cards.js
 import { requestBody } from "./answer_format.js";
 import { dealProblem, emptyOwners, fillLastHand, formatPBN, fullDeal, handOf, parsePBN, randomDeal, replay } from "./deal.js";
 import { BOARD_NAME_LIMIT, decodeBoard, decodeState, encodeBoard, encodeState } from "./link.js";
-import { parseLIN, parsePBNFile } from "./records.js";
+import { parseLIN, parsePBNFile, recordClaim } from "./records.js";
 import { boardDealer, boardVulnerability } from "./scoring.js";
 import { askFigures, askTable as askTableOf, rememberedFigures, rememberedTable, tablesAvailable } from "./answers.js";
 import { BOARD_DEFAULTS, dealPosition, isPlayStep, openLine, position, prefixBody, restore, sameState, snapshot, solve, state, undoList, view } from "./state.js";
@@ -422,7 +422,7 @@ export function clearDeal() {
 }
 
 // A board from a hand record: its deal, dealer, vulnerability, contract,
-// play, players and auction. Without a contract it is played in notrump
+// play and its claim, players and auction. Without a contract it is played in notrump
 // with West on lead, whatever the board before had.
 export function boardState(b) {
   const contract = b.contract || null;
@@ -431,7 +431,7 @@ export function boardState(b) {
   return {
     ...BOARD_DEFAULTS,
     owners: b.owners, strain, leader, played: b.played || [], board: b.board, dealer: b.dealer, vul: b.vul, contract,
-    tags: b.tags || [], names: b.names || null, auction: b.auction || null,
+    tags: b.tags || [], names: b.names || null, auction: b.auction || null, claim: recordClaim(b),
   };
 }
 

@@ -131,6 +131,9 @@ export function parsePBNFile(text) {
       }
       board.names = playerNames(game);
       board.auction = pbnAuction(game);
+      // With play recorded, the Result is how the hand ended: a claim after the last card given.
+      const result = (tagOf(game, "Result") || "").trim();
+      if (board.contract && playTag && /^\d{1,2}$/.test(result)) board.claimed = Number(result);
     } catch (e) {
       board.error = `Board ${board.board}: ${e.message}`;
     }
@@ -168,6 +171,21 @@ function pbnAuction(game) {
     if (call) calls.push(call);
   }
   return calls.length ? { dealer: seat, calls } : null;
+}
+
+// A record's claim as the page keeps one: [north-south, east-west] of the
+// tricks still to come after the cards played, so that declarer ends with
+// board.claimed tricks; null without one, when the play is over, or when
+// the number cannot be reached from where the play stands.
+export function recordClaim(board) {
+  if (board.claimed === undefined || !board.contract || board.declarer < 0 || !board.owners) return null;
+  const pos = replay({ owners: board.owners, strain: board.contract.strain, leader: (board.declarer + 1) % 4, played: board.played || [] });
+  if (pos.error || pos.over) return null;
+  const side = board.declarer % 2;
+  const left = board.owners.filter((o) => o >= 0).length / 4 - pos.tricks.length;
+  const mine = board.claimed - pos.taken[side];
+  if (mine < 0 || mine > left) return null;
+  return side === 0 ? [mine, left - mine] : [left - mine, mine];
 }
 
 // One hand of a LIN deal, "SAKQHJT9D32CA", as the owner of each card.
@@ -240,6 +258,9 @@ export function parseLIN(text) {
       board.declarer = (board.dealer + first) % 4;
     }
   }
+  // mc: declarer's tricks in all, claimed after the cards played.
+  const mc = items.find(([k]) => k === "mc");
+  if (mc && board.contract && /^\s*\d{1,2}\s*$/.test(mc[1])) board.claimed = Number(mc[1]);
   for (const [k, v] of items) {
     if (k !== "pc") continue;
     const t = v.trim();

@@ -111,4 +111,32 @@ TEST(DdsolveFigures, BadArgumentsAreRefused) {
   }
 }
 
+// Asked for, the usage is an answer: on standard output, status 0, and every
+// option a command takes is in it.
+TEST(Ddsolve, HelpIsTheUsageOnStandardOutput) {
+  struct Case {
+    const char* arguments;
+    std::vector<const char*> shows;
+  };
+  const Case cases[] = {
+      {"--help", {"ddsolve lead", "[--shard I/K] [--threads N]", "ddsolve simulate", "--deals"}},
+      {"-h", {"ddsolve figures", "ddsolve play"}},
+      {"figures --help", {"usage: ddsolve figures [--threads N]"}},
+      {"table --pbn --help", {"usage: ddsolve table"}},
+      {"deal --count 5 --help", {"usage: ddsolve deal", "--shard I/K"}},
+      {"lead --help", {"usage: ddsolve lead", "--threads N"}},
+      {"simulate -h", {"usage: ddsolve simulate", "--contract"}},
+      {"play --help", {"usage: ddsolve play"}},
+  };
+  for (const Case& c : cases) {
+    const DdsolveRun run = runDdsolve(c.arguments, "");
+    EXPECT_EQ(run.exitStatus, 0) << c.arguments;
+    EXPECT_EQ(run.errors, "") << c.arguments;
+    std::string output;
+    for (const std::string& line : run.lines) output += line + "\n";
+    for (const char* text : c.shows)
+      EXPECT_NE(output.find(text), std::string::npos) << c.arguments << ": " << output;
+  }
+}
+
 }  // namespace

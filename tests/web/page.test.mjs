@@ -684,6 +684,34 @@ test("a PBN file of several boards opens as a board list with each board's tags 
   await page.close();
 });
 
+test("a record's claim (LIN mc, or a PBN Result after the play given) ends the hand there, one step back from best play", { timeout: 3 * SLOW }, async () => {
+  const page = await newPage();
+  // North's 3NT: East leads the ace of hearts and wins the trick; declarer then claims 8 tricks in all.
+  const lin = "md|3S765HJ65DAKQCAKQJ,S432H432D7432CT98,SAKQJHT987D65C432,|rh||ah|Board 1|sv|o|mb|3N|mb|p|mb|p|mb|p|pg||pc|HA|pc|H5|pc|H2|pc|H7|pg||mc|8|";
+  const pbn = '[Board "1"]\n[Dealer "N"]\n[Vulnerable "None"]\n[Deal "N:AKQJ.T987.65.432 T98.AKQ.JT98.765 765.J65.AKQ.AKQJ 432.432.7432.T98"]\n' +
+    '[Declarer "N"]\n[Contract "3NT"]\n[Result "8"]\n[Play "E"]\nHA H5 H2 H7\n*\n';
+  for (const open of [() => page.goto(`${base}?lin=${encodeURIComponent(lin)}`), async () => {
+    await page.goto(base);
+    await page.waitForSelector("#report:not([hidden])");
+    await page.fill("#pbn", pbn);
+    await page.click("#load-pbn");
+  }]) {
+    await page.goto("about:blank");
+    await open();
+    await page.waitForSelector("#status:has-text('Hand over')");
+    assert.match(await page.textContent("#status"), /North-South took 8, East-West 5 \(the rest claimed\)/);
+    assert.equal(await page.textContent("#result-line"), "3NT by North: 8 tricks, \u22121, \u221250");
+    assert.match(page.url(), /play=ah,5h,2h,7h.*claim=8-4/);
+    // One step back: the trick played, declarer to lead, best play's figures.
+    await solvedBy(page, () => page.click("#card-back"));
+    assert.doesNotMatch(page.url(), /claim=/);
+    assert.equal(await playedCount(page), 4);
+    assert.match(await page.textContent("#result-line"), /with best play/);
+  }
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
 test("a LIN hand-viewer link opens its deal, board, vulnerability, contract and play", { timeout: 3 * SLOW }, async () => {
   const page = await newPage();
   // LIN lists the hands from South on; the dealer digit 1-4 means S, W, N, E.
