@@ -21,6 +21,7 @@
 #include "engine/par.h"
 #include "library/deal_position.h"
 #include "notation/board_rotation.h"
+#include "notation/contract_text.h"
 #include "notation/deal_constraints.h"
 #include "notation/pbn.h"
 #include "notation/pbn_play.h"
@@ -58,12 +59,10 @@ int strainOf(const std::string& name) {
   throw py::value_error("bad strain \"" + name + "\" (S, H, D, C or NT)");
 }
 
+// The forms a PBN Vulnerable tag and ddsolve's --vul take.
 engine::Vulnerability vulnerabilityOf(const std::string& name) {
-  const std::string s = upper(name);
-  if (s == "NONE" || s == "LOVE" || s == "-") return engine::Vulnerability::kNone;
-  if (s == "NS") return engine::Vulnerability::kNorthSouth;
-  if (s == "EW") return engine::Vulnerability::kEastWest;
-  if (s == "ALL" || s == "BOTH") return engine::Vulnerability::kAll;
+  engine::Vulnerability vulnerability;
+  if (notation::parseVulnerability(name, vulnerability)) return vulnerability;
   throw py::value_error("bad vulnerability \"" + name + "\" (None, NS, EW or All)");
 }
 

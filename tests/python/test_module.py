@@ -32,6 +32,10 @@ class Tables(unittest.TestCase):
         self.assertEqual(ddsolve.par(deals[1], dealer=boards[1]["dealer"], vul=boards[1]["vul"]),
                          boards[1]["par"])
         self.assertEqual(ddsolve.tables([]), [])
+        # The vulnerability in every form a PBN file and --vul take.
+        for form, plain in [("N-S", "NS"), ("e-w", "EW"), ("Both", "All"), ("Love", "None")]:
+            self.assertEqual(ddsolve.par(table, dealer="E", vul=form),
+                             ddsolve.par(table, dealer="E", vul=plain), form)
 
     def test_figures_after_played_cards_as_ddsolve_figures(self):
         rng = random.Random(7)
