@@ -4,6 +4,12 @@
 // (times blanked, as they vary; a line "..." stands for any lines).
 #include <gtest/gtest.h>
 
+// GCC 12 at -O2 with the sanitizers warns inside <regex>'s own std::function
+// members (a false positive in the library's code, not in this file's).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <cstdio>
 #include <fstream>
 #include <regex>
