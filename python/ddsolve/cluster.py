@@ -490,16 +490,17 @@ def terminal_table(args, report):
     return out
 
 
-def add_cluster_options(parser, chunk):
+def add_cluster_options(parser, chunk, unit="boards or deals", resume=True):
     where = parser.add_mutually_exclusive_group(required=True)
     where.add_argument("--scheduler", metavar="ADDRESS",
                        help="the Dask scheduler, e.g. tcp://10.0.0.1:8786")
     where.add_argument("--local", metavar="N", type=int,
                        help="a cluster of N worker processes on this machine")
     parser.add_argument("--chunk", metavar="N", type=int,
-                        help="boards or deals a task (default %s)" % chunk)
-    parser.add_argument("--resume", metavar="OUT",
-                        help="write to OUT, keeping the lines it holds and making the rest")
+                        help="%s a task (default %s)" % (unit, chunk))
+    if resume:
+        parser.add_argument("--resume", metavar="OUT",
+                            help="write to OUT, keeping the lines it holds and making the rest")
 
 
 def main(argv=None):
@@ -514,13 +515,7 @@ def main(argv=None):
                        help="the files written back with their tables, as ddsolve table --pbn")
     table.add_argument("files", metavar="FILE", nargs="*", default=["-"])
     play = commands.add_parser("play", help="what each played card cost, as ddsolve play")
-    where = play.add_mutually_exclusive_group(required=True)
-    where.add_argument("--scheduler", metavar="ADDRESS",
-                       help="the Dask scheduler, e.g. tcp://10.0.0.1:8786")
-    where.add_argument("--local", metavar="N", type=int,
-                       help="a cluster of N worker processes on this machine")
-    play.add_argument("--chunk", metavar="N", type=int,
-                      help="games a task (default 16, fewer for a small run)")
+    add_cluster_options(play, "16, fewer for a small run", unit="games", resume=False)
     play.add_argument("--threads", metavar="N", type=int, default=1,
                       help="threads a task solves on (default 1; give workers one thread each)")
     play.add_argument("files", metavar="FILE", nargs="*", default=["-"])
