@@ -134,7 +134,8 @@ inline void Searcher::storeResult(const TableKey& key, const TableHit& hit, Deci
     const int kept = std::min(needed, lastChange);
     topCards[s] = std::uint8_t(kept);
     if (kept < needed)
-      ranks->suit[s] = Holding(unsigned(kept > 0) << nthHighestRank(play.inPlay[s], kept > 0 ? kept : 1));
+      ranks->suit[s] =
+          Holding(unsigned(kept > 0) << nthHighestRank(play.inPlay[s], kept > 0 ? kept : 1));
   }
   int storedSuit = -1, fromTop = 0;
   if (cut) {
