@@ -88,6 +88,7 @@ int runPlayCommand(int argc, char** argv) {
   }
 
   bool failed = false;
+  std::size_t shown = 0;  // boards answered, played or with an error
   GameSource source(files);
   for (bool more = true; more;) {
     // A chunk of played games (and of games that cannot be read), in file order.
@@ -105,7 +106,13 @@ int runPlayCommand(int argc, char** argv) {
       played.error = played.board.error.empty() ? played.record.error : played.board.error;
       boards.push_back(std::move(played));
     }
+    shown += boards.size();
     failed = !analyseChunk(boards, threads) || failed;
+  }
+  // Silence would read as "nothing to report" where nothing was looked at.
+  if (shown == 0) {
+    std::fprintf(stderr, "ddsolve play: no game has a Play section\n");
+    return 1;
   }
   return failed ? 1 : 0;
 }

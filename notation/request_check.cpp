@@ -34,9 +34,10 @@ std::string check(const char* body, std::size_t length, RequestRules rules, Requ
   const std::size_t available = length < kBodyLength ? length : kBodyLength;
   for (std::size_t i = 0; i < available; i++)
     if (body[i] == '\n')
-      return format("line break after %zu characters; a request needs 56 on one line", i);
+      return format("line break after %zu character%s; a request needs 56 on one line", i,
+                    i == 1 ? "" : "s");
   if (available < kBodyLength || (rules == RequestRules::kExact && length > kBodyLength))
-    return format("the request has %zu characters; it needs 56", length);
+    return format("the request has %zu character%s; it needs 56", length, length == 1 ? "" : "s");
 
   const char strain = body[2];
   if (!isDigit(strain))

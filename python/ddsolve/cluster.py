@@ -541,6 +541,16 @@ def main(argv=None):
     args = parser.parse_args(argv)
     if (args.chunk is not None and args.chunk < 1) or getattr(args, "threads", 1) < 1 or (args.local is not None and args.local < 1):
         parser.error("--chunk, --threads and --local take a number from 1")
+    if args.command in ("table", "play"):
+        # The workers' own check, made here too, so that a thread count this
+        # machine cannot hold ends in one line rather than a worker's traceback.
+        try:
+            _ddsolve._table_lines([], args.threads)
+        except ValueError as e:
+            message = str(e).replace(" (None: all cores)", "")
+            parser.error(message.replace("threads=", "--threads ", 1) if message.startswith("threads=")
+                         else "--threads %d: --threads takes a number from 1 to %d"
+                         % (args.threads, int(message.rsplit(" ", 1)[-1])))
     if args.command in ("deal", "lead", "simulate"):
         # ddsolve's bounds and messages.
         for option, count, seed in (("--count", args.count, 0), ("--seed", 0, args.seed)):

@@ -86,6 +86,7 @@ TEST(Faults, InputThatCannotBeReadIsAnError) {
   const std::string garbage = support::fileWith(std::string("\x01\xff\x8b\0zz\x7f", 7) + "[[[\n");
   const std::string noTags = support::fileWith("% a comment\n{ only text }\n\n");
   const std::string malformed = support::fileWith("[Board \"1\"\n[Dealer \"N]\n");
+  const std::string unplayed = support::fileWith(kDeal + "\n" + kDeal);
   struct Case {
     std::string command;
     std::string input;     // standard input, a file
@@ -114,6 +115,7 @@ TEST(Faults, InputThatCannotBeReadIsAnError) {
       {"play " + noTags, "", "\"game\":0,\"board\":\"\",\"error\":\"no PBN game in the file\"}"},
       {"play " + malformed, "", "\"game\":1,\"board\":\"\",\"error\":\"line 1: a malformed tag\"}"},
       {"play", "/dev/null", "\"error\":\"no PBN game in the file\"}"},
+      {"play " + unplayed, "", "ddsolve play: no game has a Play section"},
   };
   for (const Case& c : cases) {
     const support::CommandRun run = support::runCommand(c.command, c.input);
@@ -123,7 +125,7 @@ TEST(Faults, InputThatCannotBeReadIsAnError) {
     const std::string& where = c.expected[0] == '{' || c.expected[0] == '"' ? output : run.errors;
     EXPECT_NE(where.find(c.expected), std::string::npos) << c.command << ": " << where;
   }
-  for (const std::string& file : {garbage, noTags, malformed}) std::remove(file.c_str());
+  for (const std::string& file : {garbage, noTags, malformed, unplayed}) std::remove(file.c_str());
 }
 
 TEST(Faults, FiguresTakeEveryKindOfLineEnd) {

@@ -81,6 +81,7 @@ inline std::vector<Case> cases() {
        "request error: line break after 30 characters; a request needs 56 on one line", all},
       // A short body is refused as short even when its other characters are bad too.
       {"xx9", "request error: the request has 3 characters; it needs 56", all},
+      {"x", "request error: the request has 1 character; it needs 56", all},
 
       // Digits out of range, in the order strain, player, cards.
       {withChar(kFullDeal, 2, '5'),

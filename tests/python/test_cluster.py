@@ -150,6 +150,16 @@ class Cluster(unittest.TestCase):
                 self.assertRegex(run.stderr, r"\Addsolve\.cluster %s: cannot reach the scheduler: "
                                  r"[^\n]*%s[^\n]*\n\Z" % (command[0], address), (command, address))
 
+    def test_more_threads_than_memory_allows_is_one_message(self):
+        for command in ("table", "play"):
+            run = subprocess.run([PYTHON, "-m", "ddsolve.cluster", command, "--local", "1",
+                                  "--threads", "100000", self.file], capture_output=True,
+                                 text=True, timeout=120)
+            self.assertEqual(run.returncode, 2, command)
+            self.assertRegex(run.stderr, r"error: --threads 100000: --threads takes a number "
+                             r"from 1 to [0-9]+\n\Z", command)
+            self.assertEqual(run.stdout, "", command)
+
     def test_a_local_cluster_resumes_a_run(self):
         lines = self.expected.splitlines(keepends=True)
         out = os.path.join(self.work.name, "resumed.jsonl")
