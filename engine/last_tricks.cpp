@@ -89,7 +89,8 @@ int bothTricks(const TwoTricks& e, unsigned choice, int winner, DecidingRanks* r
   // the side that wins counts, and then only an opponent's card of its suit
   // makes its rank decide.
   if (stillNeeded != 1) {
-    if (opponentsOfSuit(first, winner, win.suit)) ranks->suit[int(win.suit)] = Holding(1u << win.rank);
+    if (opponentsOfSuit(first, winner, win.suit))
+      ranks->suit[int(win.suit)] = Holding(1u << win.rank);
     return won + (stillNeeded > 1);
   }
   if (othersOfSuit(first, winner, win.suit)) ranks->suit[int(win.suit)] = Holding(1u << win.rank);
