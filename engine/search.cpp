@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __BMI2__
+#include <immintrin.h>
+#endif
 
 #include "engine/cutoffs.h"
 
@@ -47,19 +50,16 @@ inline int sameAsTriedAfter(Move m, const DecidingRanks& child, int sameAsTried)
 
 // Every card was tried, one per run of touching cards. A run reaching from
 // the cards that decided down among the small ones holds only while the
-// cards down to its lowest keep their owners.
+// cards down to its lowest keep their owners. One pass in any order does it:
+// the runs of a suit do not overlap, so the run whose lowest card becomes the
+// suit's lowest deciding one cannot reach across another's.
 inline void extendOverRuns(const Move* list, int count, DecidingRanks* all) {
-  for (bool grown = true; grown;) {
-    grown = false;
-    for (int i = 0; i < count; i++) {
-      const Move& m = list[i];
-      // (Nothing decided: above every rank.)
-      const int lowestDecided = __builtin_ctz(all->suit[int(m.suit)] | 0x10000u);
-      if ((m.low < lowestDecided) & (m.rank >= lowestDecided)) {
-        all->suit[int(m.suit)] |= Holding(1u << m.low);
-        grown = true;
-      }
-    }
+  for (int i = 0; i < count; i++) {
+    const Move& m = list[i];
+    // (Nothing decided: above every rank.)
+    const int lowestDecided = __builtin_ctz(all->suit[int(m.suit)] | 0x10000u);
+    const bool reaches = (m.low < lowestDecided) & (m.rank >= lowestDecided);
+    all->suit[int(m.suit)] |= Holding(unsigned(reaches) << m.low);
   }
 }
 
@@ -105,7 +105,14 @@ __attribute__((always_inline)) inline bool Searcher::probeTable(int target, int 
   // The entry's set has these suit lengths: it keeps no more cards than are in play.
   for (int s = 0; s < 4; s++) {
     const int n = hit->topCards[s];
+#ifdef __BMI2__
+    // The n-th highest card is the one with countOf - n cards below it (none
+    // when n is 0: the deposited bit lies above the holding).
+    const unsigned inPlay = play.inPlay[s];
+    ranks->suit[s] = Holding(_pdep_u32(1u << (countOf(Holding(inPlay)) - n), inPlay));
+#else
     ranks->suit[s] = Holding(unsigned(n > 0) << nthHighestRank(play.inPlay[s], n > 0 ? n : 1));
+#endif
   }
   return true;
 }
@@ -149,7 +156,6 @@ int Searcher::search(int target, DecidingRanks* ranks) {
     if ((nodes & 1023) == 0) checkStop();
     if (stopped) return 0;
     if (left == 1) return lastTrick(play, ranks);
-    play.noteTrickStart();
     const Question q = questionOf(play, target);
     // The cheap cut-offs, the table, and the cut-offs worth a probe's miss.
     if (const int bound = cutOff<CutoffStage::kBeforeTable>(play, q, ranks); bound != kNoBound)
@@ -158,6 +164,8 @@ int Searcher::search(int target, DecidingRanks* ranks) {
     hintCount = leadHints(play, hit, hints);
     if (const int bound = cutOff<CutoffStage::kAfterTable>(play, q, ranks); bound != kNoBound)
       return bound;
+    // Only a trick that is searched needs its cards in play noted.
+    play.noteTrickStart();
   }
 
   if constexpr (kPlace == 1) {
