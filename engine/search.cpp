@@ -36,7 +36,7 @@ int lastTrick(const PlayState& play, DecidingRanks* ranks) {
   for (int place = 1; place < 4; place++)
     if (beats(card[place], card[winner], play.trump)) winner = place;
   for (int place = 0; place < 4; place++) sameSuit += card[place].suit == card[winner].suit;
-  if (sameSuit > 1) ranks->suit[int(card[winner].suit)] |= Holding(1u << card[winner].rank);
+  ranks->add(card[winner].suit, Holding(unsigned(sameSuit > 1) << card[winner].rank));
   return isNorthSouth((t.leader + winner) & 3) ? 1 : 0;
 }
 
@@ -54,13 +54,16 @@ inline int sameAsTriedAfter(Move m, const DecidingRanks& child, int sameAsTried)
 // the runs of a suit do not overlap, so the run whose lowest card becomes the
 // suit's lowest deciding one cannot reach across another's.
 inline void extendOverRuns(const Move* list, int count, DecidingRanks* all) {
+  std::uint64_t word = all->word();
   for (int i = 0; i < count; i++) {
     const Move& m = list[i];
+    const int shift = 16 * m.suit;
     // (Nothing decided: above every rank.)
-    const int lowestDecided = __builtin_ctz(all->suit[int(m.suit)] | 0x10000u);
+    const int lowestDecided = __builtin_ctz(unsigned(word >> shift & 0xFFFF) | 0x10000u);
     const bool reaches = (m.low < lowestDecided) & (m.rank >= lowestDecided);
-    all->suit[int(m.suit)] |= Holding(unsigned(reaches) << m.low);
+    word |= std::uint64_t(reaches) << (shift + m.low);
   }
+  all->setWord(word);
 }
 
 }  // namespace
@@ -103,17 +106,20 @@ __attribute__((always_inline)) inline bool Searcher::probeTable(int target, int 
   play.tableKey(key);
   if (!table.probe(*key, target, hit, left >= kFewestTricksForHints)) return false;
   // The entry's set has these suit lengths: it keeps no more cards than are in play.
+  std::uint64_t word = 0;
   for (int s = 0; s < 4; s++) {
     const int n = hit->topCards[s];
 #ifdef __BMI2__
     // The n-th highest card is the one with countOf - n cards below it (none
     // when n is 0: the deposited bit lies above the holding).
     const unsigned inPlay = play.inPlay[s];
-    ranks->suit[s] = Holding(_pdep_u32(1u << (countOf(Holding(inPlay)) - n), inPlay));
+    const unsigned lowest = _pdep_u32(1u << (countOf(Holding(inPlay)) - n), inPlay);
 #else
-    ranks->suit[s] = Holding(unsigned(n > 0) << nthHighestRank(play.inPlay[s], n > 0 ? n : 1));
+    const unsigned lowest = unsigned(n > 0) << nthHighestRank(play.inPlay[s], n > 0 ? n : 1);
 #endif
+    word |= std::uint64_t(lowest) << (16 * s);
   }
+  ranks->setWord(word);
   return true;
 }
 
@@ -259,7 +265,7 @@ __attribute__((always_inline)) inline int Searcher::tryMove(Move m, int target,
     // suit was in it.
     const int ofItsSuit = (t.card[0].suit == win.suit) + (t.card[1].suit == win.suit) +
                           (t.card[2].suit == win.suit) + (t.card[3].suit == win.suit);
-    child->suit[int(win.suit)] |= Holding(unsigned(ofItsSuit > 1) << win.rank);
+    child->add(win.suit, Holding(unsigned(ofItsSuit > 1) << win.rank));
   }
   depth_--;
   play.undoMove<kPlace>(card, undo);
