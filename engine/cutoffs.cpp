@@ -336,6 +336,32 @@ bool opponentsTakeMore(const PlayState& play, int leader, int suit, int winner, 
   return true;
 }
 
+// Can the side of leader not take every trick for an opponent's trumps? Each
+// trump he plays, in a trick of its own, must lose to a higher trump of the
+// side in that trick (nothing else beats a trump), so the side needs a
+// trump for each of his, every one higher than his it beats. Matched from
+// the top down, his i-th highest against the side's i-th highest, that
+// fails as soon as one of the side's is lower or missing. ranks receives
+// the lowest trump compared (the suit lengths are the table's key).
+bool opponentTrumpsOutlast(const PlayState& play, int leader, DecidingRanks* ranks) {
+  const int trump = play.trump;
+  const Holding side = Holding(play.hand[leader][trump] | play.hand[leader ^ 2][trump]);
+  for (int o : {leader ^ 1, leader ^ 3}) {
+    Holding his = play.hand[o][trump], ours = side;
+    if (countOf(his) > countOf(ours)) return true;
+    while (his) {
+      const int hisTop = highestRank(his), ourTop = highestRank(ours);
+      if (ourTop < hisTop) {
+        ranks->suit[trump] |= Holding(1u << ourTop);
+        return true;
+      }
+      his &= Holding(~(1u << hisTop));
+      ours &= Holding(~(1u << ourTop));
+    }
+  }
+  return false;
+}
+
 // The tricks the opponents of leader are sure to take, up to needed; ranks
 // receives the cards that decide the first needed of them.
 int opponentsSureTricks(const PlayState& play, int leader, int needed, DecidingRanks* ranks) {
@@ -346,6 +372,7 @@ int opponentsSureTricks(const PlayState& play, int leader, int needed, DecidingR
   if (trumpsInPlay) {
     const int sure = topTrumpTricks(play, leader ^ 1, needed, ranks);
     if (sure) return sure;
+    if (needed == 1 && opponentTrumpsOutlast(play, leader, ranks)) return 1;
   }
   // A side that takes every trick leads every trick, one card of its two a
   // trick, and never a suit where an opponent holds the top card (he keeps

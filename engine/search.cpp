@@ -124,16 +124,31 @@ __attribute__((always_inline)) inline bool Searcher::probeTable(int target, int 
 }
 
 // The result of a trick start for the table, with the cards that decided
-// it and the lead that cut (cut null: none did).
-inline void Searcher::storeResult(const TableKey& key, const TableHit& hit,
-                                  const DecidingRanks& ranks, int target, int value,
-                                  const Move* cut, int left) {
+// it and the lead that cut (cut null: none did). The cards of a suit below
+// its last change of owner lie in one hand, which the suit lengths already
+// tell: they are dropped from the ranks (so the tricks before this one keep
+// fewer cards too) and from the entry.
+inline void Searcher::storeResult(const TableKey& key, const TableHit& hit, DecidingRanks* ranks,
+                                  int target, int value, const Move* cut, int left) {
   std::uint8_t topCards[4];
   for (int s = 0; s < 4; s++) {
-    topCards[s] =
-        ranks.suit[s]
-            ? std::uint8_t(countOf(Holding(play.inPlay[s] >> __builtin_ctz(ranks.suit[s]))))
-            : 0;
+    if (!ranks->suit[s]) {
+      topCards[s] = 0;
+      continue;
+    }
+    const int inPlay = countOf(play.inPlay[s]);
+    const int needed = countOf(Holding(play.inPlay[s] >> __builtin_ctz(ranks->suit[s])));
+    // Each card's owner against the lowest card's, over the cards in play.
+    const std::uint32_t lowest = key.owners[s] >> (26 - 2 * inPlay) & 3;
+    const std::uint32_t differ =
+        (key.owners[s] ^ (lowest * 0x5555555u)) & (0x3FFFFFFu << (26 - 2 * inPlay)) & 0x3FFFFFFu;
+    // The deepest card (counted from the top) whose owner is not the lowest's.
+    const int lastChange = differ ? (27 - __builtin_ctz(differ)) / 2 : 0;
+    const int kept = std::min(needed, lastChange);
+    topCards[s] = std::uint8_t(kept);
+    if (kept < needed)
+      ranks->suit[s] =
+          Holding(unsigned(kept > 0) << nthHighestRank(play.inPlay[s], kept > 0 ? kept : 1));
   }
   int storedSuit = -1, fromTop = 0;
   if (cut) {
@@ -239,7 +254,7 @@ int Searcher::search(int target, DecidingRanks* ranks) {
 
   if constexpr (kPlace == 0) {
     if (!stopped && left >= kFewestTricksInTable)
-      storeResult(key, hit, *ranks, target, value, cutIndex >= 0 ? &list[cutIndex] : nullptr, left);
+      storeResult(key, hit, ranks, target, value, cutIndex >= 0 ? &list[cutIndex] : nullptr, left);
   }
   return value;
 }

@@ -49,7 +49,7 @@ class Searcher {
  private:
   bool checkStop();
   bool probeTable(int target, int left, TableKey* key, TableHit* hit, DecidingRanks* ranks);
-  void storeResult(const TableKey& key, const TableHit& hit, const DecidingRanks& ranks, int target,
+  void storeResult(const TableKey& key, const TableHit& hit, DecidingRanks* ranks, int target,
                    int value, const Move* cut, int left);
 
   Move moves_[56][13];  // per card played in the search

@@ -51,6 +51,21 @@ TEST(Cutoffs, EachDecidesItsPosition) {
        1,
        {{"..32.", "..AK.", "...32", "...AK"}, {"", "", "", ""}}},
       // Quick tricks count only from four tricks left on.
+      // North-South need all three tricks, but East's jack of spades
+      // outranks North's ten: one of East's trumps wins.
+      {"opponents' sure tricks",
+       CutoffStage::kBeforeTable,
+       0,
+       0,
+       3,
+       {{"AT...A", "KJ.2..", "...KQJ", "..432."}, {"", "", "", ""}}},
+      // East has more trumps than North-South together.
+      {"opponents' sure tricks",
+       CutoffStage::kBeforeTable,
+       0,
+       0,
+       3,
+       {{"AK...A", "943...", "...KQJ", "..432."}, {"", "", "", ""}}},
       {"quick tricks",
        CutoffStage::kAfterTable,
        engine::kNotrump,
@@ -125,6 +140,46 @@ TEST(Cutoffs, EachDecidesItsPosition) {
     engine::DecidingRanks ranks;
     EXPECT_EQ(searcher.searchAt(place, c.target, &ranks), decision.bound);
     EXPECT_EQ(searcher.nodes, 1u);
+  }
+}
+
+// Positions a cut-off must not decide: near misses of the ones above,
+// where North-South take every trick.
+TEST(Cutoffs, NearMissesLeftToTheSearch) {
+  struct Case {
+    const char* why;
+    int trump, mover;
+    int target;  // North-South take at least target tricks: the exact answer is yes
+    Hands hands;
+  };
+  const Case cases[] = {
+      // East's king and nine each meet a higher trump of North-South: on
+      // North's queen he plays the king under South's ace, or the nine, and
+      // the ace draws the king later.
+      {"trumps matched from the top",
+       0,
+       0,
+       2,
+       {{"QT...", "K9...", "A2...", ".32.."}, {"", "", "", ""}}},
+      // The king alone falls under the ace.
+      {"a bare trump under the ace",
+       0,
+       0,
+       3,
+       {{"AT...A", "K.32..", "...KQJ", "..432."}, {"", "", "", ""}}},
+  };
+  engine::Solver solver(std::size_t(1) << 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int cards[52];
+    cardsOf(c.hands, cards);
+    engine::PlayState play;
+    play.set(cards, c.trump, c.mover);
+    const engine::Question q = engine::questionOf(play, c.target);
+    EXPECT_EQ(engine::decidingCutoff(engine::CutoffStage::kBeforeTable, play, q).name, nullptr);
+    const int moverTricks = solver.tricks(cards, strainAt(c.trump), seatAt(c.mover));
+    const int northSouth = c.mover % 2 == 0 ? moverTricks : play.tricksLeft() - moverTricks;
+    EXPECT_GE(northSouth, c.target);
   }
 }
 
