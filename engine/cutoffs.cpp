@@ -377,18 +377,31 @@ int opponentsSureTricks(const PlayState& play, int leader, int needed, DecidingR
   // A side that takes every trick leads every trick, one card of its two a
   // trick, and never a suit where an opponent holds the top card (he keeps
   // it until it wins, and without trumps the side cannot ruff it). Holding
-  // more cards of such suits than tricks are left, it must lead one.
+  // more cards of such suits than tricks are left, it must lead one. And a
+  // trick led in a suit takes a card of it from each of its hands that
+  // holds one: it leads a suit it heads at most as often as the longer of
+  // its hands there holds cards, and those counts must reach the tricks left.
   if (needed == 1 && (!suitContract || !(play.hand[leader][trump] | play.hand[partner][trump]))) {
-    int cards = 0;
-    Holding tops[4] = {0, 0, 0, 0};
+    int cards = 0, leads = 0;
+    Holding tops[4] = {0, 0, 0, 0}, heads[4] = {0, 0, 0, 0};
     for (int s = 0; s < 4; s++) {
       const Holding side = play.hand[leader][s] | play.hand[partner][s];
-      if (!side || side >> highestRank(play.inPlay[s]) & 1) continue;
+      if (!side) continue;
+      const Holding top = Holding(1u << highestRank(play.inPlay[s]));
+      if (side & top) {
+        leads += std::max(countOf(play.hand[leader][s]), countOf(play.hand[partner][s]));
+        heads[s] = top;
+        continue;
+      }
       cards += countOf(side);
-      tops[s] = Holding(1u << highestRank(play.inPlay[s]));
+      tops[s] = top;
     }
     if (cards > play.tricksLeft()) {
       for (int s = 0; s < 4; s++) ranks->add(s, tops[s]);
+      return 1;
+    }
+    if (leads < play.tricksLeft()) {
+      for (int s = 0; s < 4; s++) ranks->suit[s] |= Holding(tops[s] | heads[s]);
       return 1;
     }
   }

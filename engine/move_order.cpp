@@ -191,6 +191,20 @@ inline void scoreFollows(const PlayState& play, Move* list, int count) {
   }
 }
 
+// Insertion sort, best first, equal scores kept in their order: lists are
+// short.
+void sortByScore(Move* list, int count) {
+  for (int i = 1; i < count; i++) {
+    const Move m = list[i];
+    int j = i;
+    while (j > 0 && list[j - 1].score < m.score) {
+      list[j] = list[j - 1];
+      j--;
+    }
+    list[j] = m;
+  }
+}
+
 }  // namespace
 
 void LeadHistory::clear() { std::memset(weight_, 0, sizeof weight_); }
@@ -261,20 +275,25 @@ void orderMoves(const PlayState& play, const LeadHistory& history, Move* list, i
     scoreLeads(play, history, list, count, hints, hintCount);
   else
     scoreFollows<kPlace>(play, list, count);
-  // Insertion sort, best first: lists are short.
-  for (int i = 1; i < count; i++) {
-    const Move m = list[i];
-    int j = i;
-    while (j > 0 && list[j - 1].score < m.score) {
-      list[j] = list[j - 1];
-      j--;
-    }
-    list[j] = m;
-  }
+  sortByScore(list, count);
+}
+
+void scoreLeadsBestFirst(const PlayState& play, const LeadHistory& history, Move* list, int count) {
+  scoreLeads(play, history, list, count, nullptr, 0);
+  int best = 0;
+  for (int i = 1; i < count; i++)
+    if (list[i].score > list[best].score) best = i;
+  const Move m = list[best];
+  for (int j = best; j > 0; j--) list[j] = list[j - 1];
+  list[0] = m;
 }
 
 void orderLeadsAfterFirst(const PlayState& play, const LeadHistory& history, Move* list, int count,
                           const Card* hints, int hintCount) {
+  if (hintCount == 0) {
+    sortByScore(list + 1, count - 1);
+    return;
+  }
   const Move first = list[0];
   orderMoves<0>(play, history, list, count, hints, hintCount);
   // The card tried first stays first, whatever it scores: a card sorted in

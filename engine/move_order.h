@@ -59,19 +59,26 @@ template <int kPlace>
 void orderMoves(const PlayState& play, const LeadHistory& history, Move* list, int count,
                 const Card* hints, int hintCount);
 
-// Once the first lead has failed: the rest by score, the first kept first.
+// Without hints: every lead scored, the best put first (the first of equal
+// scores, as the sort would), the rest left unsorted.
+void scoreLeadsBestFirst(const PlayState& play, const LeadHistory& history, Move* list, int count);
+
+// Once the first lead has failed: the rest by score, the first kept first
+// (without hints the scores are already set).
 void orderLeadsAfterFirst(const PlayState& play, const LeadHistory& history, Move* list, int count,
                           const Card* hints, int hintCount);
 
 // A leader's list put in the order the search tries it, as far as needed
 // before the first card: false when the rest waits for orderLeadsAfterFirst.
 // The table's best lead goes first whatever the rest scores, and usually
-// decides: the others are scored only when it does not.
+// decides: the others are scored only when it does not. Without hints the
+// best by score goes first, and the rest is sorted only when it fails (half
+// of such nodes cut at once).
 inline bool orderLeadsFirst(const PlayState& play, const LeadHistory& history, Move* list,
                             int count, const Card* hints, int hintCount) {
   if (hintCount == 0) {
-    orderMoves<0>(play, history, list, count, hints, hintCount);
-    return true;
+    scoreLeadsBestFirst(play, history, list, count);
+    return false;
   }
   for (int i = 0; i < count; i++) {
     if (!sameCard(list[i], hints[0])) continue;

@@ -9,6 +9,7 @@
 #endif
 
 #include "engine/cutoffs.h"
+#include "engine/last_tricks.h"
 
 namespace engine {
 
@@ -21,24 +22,6 @@ constexpr int kFewestTricksInTable = 3;
 // the first lead as well as the table's near misses do, and the probe is
 // cheaper without them.
 constexpr int kFewestTricksForHints = 5;
-
-// North-South's tricks of the last trick, each hand playing its one card.
-int lastTrick(const PlayState& play, DecidingRanks* ranks) {
-  const PlayState::Trick& t = play.trick();
-  Card card[4];
-  for (int place = 0; place < 4; place++) {
-    const int player = (t.leader + place) & 3;
-    for (int s = 0; s < 4; s++)
-      if (play.hand[player][s])
-        card[place] = Card{std::int8_t(s), std::int8_t(highestRank(play.hand[player][s]))};
-  }
-  int winner = 0, sameSuit = 0;
-  for (int place = 1; place < 4; place++)
-    if (beats(card[place], card[winner], play.trump)) winner = place;
-  for (int place = 0; place < 4; place++) sameSuit += card[place].suit == card[winner].suit;
-  ranks->add(card[winner].suit, Holding(unsigned(sameSuit > 1) << card[winner].rank));
-  return isNorthSouth((t.leader + winner) & 3) ? 1 : 0;
-}
 
 // A card of suit m.suit below the returned rank gets the result of m, just
 // tried (m lay below every rank that decided it), so it is not tried.
@@ -176,7 +159,7 @@ int Searcher::search(int target, DecidingRanks* ranks) {
     if (target > left) return left;
     if ((nodes & 1023) == 0) checkStop();
     if (stopped) return 0;
-    if (left == 1) return lastTrick(play, ranks);
+    if (left <= lastTricksSolved) return lastTricks(play, target, ranks);
     const Question q = questionOf(play, target);
     // The cheap cut-offs, the table, and the cut-offs worth a probe's miss.
     if (const int bound = cutOff<CutoffStage::kBeforeTable>(play, q, ranks); bound != kNoBound)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/holding.h"
+#include "engine/last_tricks.h"
 #include "engine/move_order.h"
 #include "engine/play_state.h"
 #include "engine/transposition_table.h"
@@ -24,6 +25,9 @@ class Searcher {
   std::uint64_t nodes = 0;
   const std::atomic<bool>* stopFlag = nullptr;
   bool stopped = false;
+  // Trick starts with at most this many tricks left are settled apart (see
+  // last_tricks.h); at least 1. The tests set 1 to compare the search's own.
+  int lastTricksSolved = kLastTricksSolved;
 
   // Forgets the table when the position is not of the deal of the positions
   // before it (a card in play with another owner): its entries would only

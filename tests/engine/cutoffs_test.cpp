@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/search.h"
 #include "support/fixtures.h"
+#include "support/reference.h"
 
 namespace {
 
@@ -66,6 +67,14 @@ TEST(Cutoffs, EachDecidesItsPosition) {
        0,
        3,
        {{"AK...A", "943...", "...KQJ", "..432."}, {"", "", "", ""}}},
+      // North-South head only spades, two in each hand: two tricks, then
+      // they must lead a heart or a diamond.
+      {"opponents' sure tricks",
+       CutoffStage::kBeforeTable,
+       engine::kNotrump,
+       0,
+       3,
+       {{"AK.2..", ".AKQ..", "QJ..2.", "..AKQ."}, {"", "", "", ""}}},
       {"quick tricks",
        CutoffStage::kAfterTable,
        engine::kNotrump,
@@ -144,7 +153,7 @@ TEST(Cutoffs, EachDecidesItsPosition) {
 }
 
 // Positions a cut-off must not decide: near misses of the ones above,
-// where North-South take every trick.
+// where North-South take every trick (by the tests' plain minimax).
 TEST(Cutoffs, NearMissesLeftToTheSearch) {
   struct Case {
     const char* why;
@@ -161,6 +170,12 @@ TEST(Cutoffs, NearMissesLeftToTheSearch) {
        0,
        2,
        {{"QT...", "K9...", "A2...", ".32.."}, {"", "", "", ""}}},
+      // North's third spade makes a third lead of the suit.
+      {"as many leads as tricks",
+       engine::kNotrump,
+       0,
+       3,
+       {{"AK2...", ".AKQ..", "QJ..2.", "..AKQ."}, {"", "", "", ""}}},
       // The king alone falls under the ace.
       {"a bare trump under the ace",
        0,
@@ -168,7 +183,6 @@ TEST(Cutoffs, NearMissesLeftToTheSearch) {
        3,
        {{"AT...A", "K.32..", "...KQJ", "..432."}, {"", "", "", ""}}},
   };
-  engine::Solver solver(std::size_t(1) << 20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     int cards[52];
@@ -177,7 +191,7 @@ TEST(Cutoffs, NearMissesLeftToTheSearch) {
     play.set(cards, c.trump, c.mover);
     const engine::Question q = engine::questionOf(play, c.target);
     EXPECT_EQ(engine::decidingCutoff(engine::CutoffStage::kBeforeTable, play, q).name, nullptr);
-    const int moverTricks = solver.tricks(cards, strainAt(c.trump), seatAt(c.mover));
+    const int moverTricks = reference::solve(cards, c.trump, c.mover).tricks;
     const int northSouth = c.mover % 2 == 0 ? moverTricks : play.tricksLeft() - moverTricks;
     EXPECT_GE(northSouth, c.target);
   }
