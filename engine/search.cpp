@@ -243,13 +243,18 @@ __attribute__((always_inline)) inline int Searcher::tryMove(Move m, int target,
     const PlayState::Trick& t = play.trick();
     const Card win = t.card[t.winnerPlace];
     const int won = isNorthSouth(play.startNextTrick()) ? 1 : 0;
-    v = search<0>(target - won, child) + won;
+    const int stillNeeded = target - won;
+    // The tricks after this one settled by the bounds alone, whoever leads.
+    const bool sideOnly = stillNeeded <= 0 || stillNeeded > play.tricksLeft();
+    v = search<0>(stillNeeded, child) + won;
     play.backToLastTrick();
     // The winning card decided the trick by rank when another card of its
-    // suit was in it.
-    const int ofItsSuit = (t.card[0].suit == win.suit) + (t.card[1].suit == win.suit) +
-                          (t.card[2].suit == win.suit) + (t.card[3].suit == win.suit);
-    child->suit[int(win.suit)] |= Holding(unsigned(ofItsSuit > 1) << win.rank);
+    // suit was in it; when only the side that wins counts, when an opponent's
+    // was.
+    const int w = t.winnerPlace;
+    const int against = (t.card[w ^ 1].suit == win.suit) + (t.card[w ^ 3].suit == win.suit) +
+                        ((t.card[w ^ 2].suit == win.suit) & !sideOnly);
+    child->suit[int(win.suit)] |= Holding(unsigned(against > 0) << win.rank);
   }
   depth_--;
   play.undoMove<kPlace>(card, undo);
