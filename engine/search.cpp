@@ -106,32 +106,38 @@ __attribute__((always_inline)) inline bool Searcher::probeTable(int target, int 
   return true;
 }
 
-// The result of a trick start for the table, with the cards that decided
-// it and the lead that cut (cut null: none did). The cards of a suit below
-// its last change of owner lie in one hand, which the suit lengths already
-// tell: they are dropped from the ranks (so the tricks before this one keep
-// fewer cards too) and from the entry.
-inline void Searcher::storeResult(const TableKey& key, const TableHit& hit, DecidingRanks* ranks,
-                                  int target, int value, const Move* cut, int left) {
-  std::uint8_t topCards[4];
+// The cards of a suit below its last change of owner lie in one hand, which
+// the suit lengths already tell: at a trick start they are dropped from the
+// ranks, so that the entry and the tricks before this one keep fewer cards.
+inline void dropOneHandTails(const PlayState& play, DecidingRanks* ranks) {
   for (int s = 0; s < 4; s++) {
-    if (!ranks->suit[s]) {
-      topCards[s] = 0;
+    if (!ranks->suit[s]) continue;
+    const Holding inPlay = play.inPlay[s];
+    const Holding lowestCard = Holding(inPlay & -inPlay);
+    Holding others = inPlay;  // the cards not held by the lowest card's hand
+    for (int p = 0; p < 4; p++)
+      if (play.hand[p][s] & lowestCard) others = Holding(inPlay & ~play.hand[p][s]);
+    if (!others) {
+      ranks->suit[s] = 0;
       continue;
     }
-    const int inPlay = countOf(play.inPlay[s]);
-    const int needed = countOf(Holding(play.inPlay[s] >> __builtin_ctz(ranks->suit[s])));
-    // Each card's owner against the lowest card's, over the cards in play.
-    const std::uint32_t lowest = key.owners[s] >> (26 - 2 * inPlay) & 3;
-    const std::uint32_t differ =
-        (key.owners[s] ^ (lowest * 0x5555555u)) & (0x3FFFFFFu << (26 - 2 * inPlay)) & 0x3FFFFFFu;
-    // The deepest card (counted from the top) whose owner is not the lowest's.
-    const int lastChange = differ ? (27 - __builtin_ctz(differ)) / 2 : 0;
-    const int kept = std::min(needed, lastChange);
-    topCards[s] = std::uint8_t(kept);
-    if (kept < needed)
-      ranks->suit[s] =
-          Holding(unsigned(kept > 0) << nthHighestRank(play.inPlay[s], kept > 0 ? kept : 1));
+    const int change = __builtin_ctz(others);
+    if (__builtin_ctz(ranks->suit[s]) < change)
+      ranks->suit[s] = Holding((ranks->suit[s] & ~((1u << change) - 1)) | 1u << change);
+  }
+}
+
+// The result of a trick start for the table, with the cards that decided
+// it and the lead that cut (cut null: none did).
+inline void Searcher::storeResult(const TableKey& key, const TableHit& hit, DecidingRanks* ranks,
+                                  int target, int value, const Move* cut, int left) {
+  dropOneHandTails(play, ranks);
+  std::uint8_t topCards[4];
+  for (int s = 0; s < 4; s++) {
+    topCards[s] =
+        ranks->suit[s]
+            ? std::uint8_t(countOf(Holding(play.inPlay[s] >> __builtin_ctz(ranks->suit[s]))))
+            : 0;
   }
   int storedSuit = -1, fromTop = 0;
   if (cut) {
@@ -162,12 +168,16 @@ int Searcher::search(int target, DecidingRanks* ranks) {
     if (left <= lastTricksSolved) return lastTricks(play, target, ranks);
     const Question q = questionOf(play, target);
     // The cheap cut-offs, the table, and the cut-offs worth a probe's miss.
-    if (const int bound = cutOff<CutoffStage::kBeforeTable>(play, q, ranks); bound != kNoBound)
+    if (const int bound = cutOff<CutoffStage::kBeforeTable>(play, q, ranks); bound != kNoBound) {
+      dropOneHandTails(play, ranks);
       return bound;
+    }
     if (probeTable(target, left, &key, &hit, ranks)) return hit.bound;
     hintCount = leadHints(play, hit, hints);
-    if (const int bound = cutOff<CutoffStage::kAfterTable>(play, q, ranks); bound != kNoBound)
+    if (const int bound = cutOff<CutoffStage::kAfterTable>(play, q, ranks); bound != kNoBound) {
+      dropOneHandTails(play, ranks);
       return bound;
+    }
     // Only a trick that is searched needs its cards in play noted.
     play.noteTrickStart();
   }
@@ -238,6 +248,8 @@ int Searcher::search(int target, DecidingRanks* ranks) {
   if constexpr (kPlace == 0) {
     if (!stopped && left >= kFewestTricksInTable)
       storeResult(key, hit, ranks, target, value, cutIndex >= 0 ? &list[cutIndex] : nullptr, left);
+    else
+      dropOneHandTails(play, ranks);
   }
   return value;
 }
@@ -257,13 +269,18 @@ __attribute__((always_inline)) inline int Searcher::tryMove(Move m, int target,
     const PlayState::Trick& t = play.trick();
     const Card win = t.card[t.winnerPlace];
     const int won = isNorthSouth(play.startNextTrick()) ? 1 : 0;
-    v = search<0>(target - won, child) + won;
+    const int stillNeeded = target - won;
+    // The tricks after this one settled by the bounds alone, whoever leads.
+    const bool sideOnly = stillNeeded <= 0 || stillNeeded > play.tricksLeft();
+    v = search<0>(stillNeeded, child) + won;
     play.backToLastTrick();
     // The winning card decided the trick by rank when another card of its
-    // suit was in it.
-    const int ofItsSuit = (t.card[0].suit == win.suit) + (t.card[1].suit == win.suit) +
-                          (t.card[2].suit == win.suit) + (t.card[3].suit == win.suit);
-    child->add(win.suit, Holding(unsigned(ofItsSuit > 1) << win.rank));
+    // suit was in it; when only the side that wins counts, when an opponent's
+    // was.
+    const int w = t.winnerPlace;
+    const int against = (t.card[w ^ 1].suit == win.suit) + (t.card[w ^ 3].suit == win.suit) +
+                        ((t.card[w ^ 2].suit == win.suit) & !sideOnly);
+    child->add(win.suit, Holding(unsigned(against > 0) << win.rank));
   }
   depth_--;
   play.undoMove<kPlace>(card, undo);
