@@ -59,7 +59,7 @@ void keepRichest(Cash* cash, int n, int counted, int needed, DecidingRanks* rank
     for (int i = 0; i < n; i++)
       if (cash[i].tricks > 0 && (pick < 0 || cash[i].tricks > cash[pick].tricks)) pick = i;
     if (pick < 0) return;
-    ranks->suit[cash[pick].suit] |= topCards(cash[pick].winners, needed - counted);
+    ranks->add(cash[pick].suit, topCards(cash[pick].winners, needed - counted));
     counted += cash[pick].tricks;
     cash[pick].tricks = 0;
   }
@@ -117,7 +117,7 @@ __attribute__((noinline)) int quickTricks(const PlayState& play, int leader, int
         total += cash[s].tricks;
       }
       if (total >= needed) {
-        ranks->suit[trump] |= topCards(ownWinners[trump], draws);
+        ranks->add(trump, topCards(ownWinners[trump], draws));
         keepRichest(cash, 4, 0, needed, ranks);
         return total < tricks ? total : tricks;
       }
@@ -200,7 +200,7 @@ __attribute__((noinline)) int quickTricks(const PlayState& play, int leader, int
       int tricksHere = own[s] + after[s];
       if (s == bestCross) {
         const Holding entry = Holding(1u << highestRank(afterWinners[s]));
-        ranks->suit[s] |= entry;
+        ranks->add(s, entry);
         winners &= Holding(~entry);
         tricksHere--;
       }
@@ -213,7 +213,7 @@ __attribute__((noinline)) int quickTricks(const PlayState& play, int leader, int
     int tricksHere = partners[s];
     if (s == bestCross) {
       const Holding entry = Holding(1u << highestRank(winners));
-      ranks->suit[s] |= entry;
+      ranks->add(s, entry);
       winners &= Holding(~entry);
       tricksHere--;
     }
@@ -240,12 +240,12 @@ int topTrumpTricks(const PlayState& play, int player, int needed, DecidingRanks*
   const int ownTop = countOf(Holding(top & mine)), partnerTop = countOf(Holding(top & partners));
   if (countOf(play.hand[player][trump]) - ownTop >= partnerTop ||
       countOf(play.hand[player ^ 2][trump]) - partnerTop >= ownTop) {
-    ranks->suit[trump] |= top;
+    ranks->add(trump, top);
     return ownTop + partnerTop;
   }
   const Holding more = countOf(mine) >= countOf(partners) ? mine : partners;
   const Holding counted = topCards(more, needed);
-  ranks->suit[trump] |= Holding(run & ~((1u << __builtin_ctz(counted)) - 1));
+  ranks->add(trump, Holding(run & ~((1u << __builtin_ctz(counted)) - 1)));
   return countOf(more);
 }
 
@@ -272,7 +272,7 @@ bool opponentsTakeMore(const PlayState& play, int leader, int suit, int winner, 
                                : Holding(run & right);
       const Holding counted = topCards(more, extra);
       got = countOf(counted);
-      r.suit[trump] |= Holding(run & ~((1u << __builtin_ctz(counted)) - 1));
+      r.add(trump, Holding(run & ~((1u << __builtin_ctz(counted)) - 1)));
       if (got >= extra) {
         *ranks = r;
         return true;
@@ -299,7 +299,7 @@ bool opponentsTakeMore(const PlayState& play, int leader, int suit, int winner, 
     const int tops = countOf(above) - played;
     if (tops <= 0) return;
     const int used = std::min(tops, need - cashed);
-    r.suit[s] |= topCards(above, used + played);
+    r.add(s, topCards(above, used + played));
     cashed += used;
   };
   for (int s = 0; s < 4 && cashed < need; s++) {
@@ -324,7 +324,7 @@ bool opponentsTakeMore(const PlayState& play, int leader, int suit, int winner, 
       if (s != trump && ((leaderTrumps && !play.hand[leader][s]) ||
                          (thirdTrumps && countOf(play.hand[third][s]) <= now)))
         continue;
-      r.suit[s] |= Holding(1u << entry);
+      r.add(s, Holding(1u << entry));
       cashed++;
       // Without trumps partner goes on with his top cards.
       for (int z = 0; z < 4 && cashed < need && noTrumps; z++) cashTops(mate, z, z == s ? 1 : 0);
@@ -352,7 +352,7 @@ bool opponentTrumpsOutlast(const PlayState& play, int leader, DecidingRanks* ran
     while (his) {
       const int hisTop = highestRank(his), ourTop = highestRank(ours);
       if (ourTop < hisTop) {
-        ranks->suit[trump] |= Holding(1u << ourTop);
+        ranks->add(trump, Holding(1u << ourTop));
         return true;
       }
       his &= Holding(~(1u << hisTop));
@@ -397,7 +397,7 @@ int opponentsSureTricks(const PlayState& play, int leader, int needed, DecidingR
       tops[s] = top;
     }
     if (cards > play.tricksLeft()) {
-      for (int s = 0; s < 4; s++) ranks->suit[s] |= tops[s];
+      for (int s = 0; s < 4; s++) ranks->add(s, tops[s]);
       return 1;
     }
     if (leads < play.tricksLeft()) {
@@ -423,8 +423,7 @@ int opponentsSureTricks(const PlayState& play, int leader, int needed, DecidingR
     if (!play.hand[leader][s]) continue;
     const int top = highestRank(play.inPlay[s]);
     DecidingRanks r;
-    r.clear();
-    r.suit[s] = Holding(1u << top);
+    r.setWord(std::uint64_t(1) << (16 * s + top));
     const int winner = play.hand[leader ^ 1][s] >> top & 1 ? leader ^ 1 : leader ^ 3;
     if (needed > 1 && !opponentsTakeMore(play, leader, s, winner, needed - 1, &r)) return 1;
     used.add(r);
@@ -449,9 +448,8 @@ bool sideWinsTheTrick(const PlayState& play, DecidingRanks* ranks) {
   const Holding theirs = play.hand[second][suit] | play.hand[fourth][suit];
   const int ours = std::max(int(t.card[0].rank), highestRank(Holding(play.hand[third][suit] | 1)));
   if (theirs && highestRank(theirs) > ours) return false;
-  ranks->clear();
   // (Against voids no rank decides: the suit lengths are the table's key.)
-  if (theirs) ranks->suit[suit] = Holding(1u << ours);
+  ranks->setWord(std::uint64_t(theirs ? 1u << ours : 0) << (16 * suit));
   return true;
 }
 
@@ -473,8 +471,7 @@ bool opponentsWinTheTrick(const PlayState& play, DecidingRanks* ranks, int* winn
   const int top = highestRank(Holding(follows | 1));
   if (!thirdRuffs & (top > t.card[0].rank) &
       (top > highestRank(Holding(play.hand[third][suit] | 1)))) {
-    ranks->clear();
-    ranks->suit[suit] = Holding(1u << top);
+    ranks->setWord(std::uint64_t(1) << (16 * suit + top));
     *winner = play.hand[second][suit] >> top & 1 ? second : fourth;
     return true;
   }

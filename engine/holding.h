@@ -69,15 +69,19 @@ inline int ownerShift(Holding inPlay, int rank) {
 // lowest one counts: every card in play above it decided too.
 struct DecidingRanks {
   Holding suit[4];
-  void clear() { suit[0] = suit[1] = suit[2] = suit[3] = 0; }
-  // The four suits in one word.
-  void add(const DecidingRanks& o) {
-    std::uint64_t mine, other;
-    std::memcpy(&mine, suit, sizeof mine);
-    std::memcpy(&other, o.suit, sizeof other);
-    mine |= other;
-    std::memcpy(suit, &mine, sizeof mine);
+  void clear() { setWord(0); }
+  // The four suits as one word, suit s at bits 16s. The search reads and
+  // writes whole words where it can: a word read just after one suit's two
+  // bytes were written waits for that write to reach the cache.
+  std::uint64_t word() const {
+    std::uint64_t w;
+    std::memcpy(&w, suit, sizeof w);
+    return w;
   }
+  void setWord(std::uint64_t w) { std::memcpy(suit, &w, sizeof w); }
+  void add(const DecidingRanks& o) { setWord(word() | o.word()); }
+  // Adds ranks of suit s.
+  void add(int s, Holding ranks) { setWord(word() | std::uint64_t(ranks) << (16 * s)); }
 };
 
 }  // namespace engine

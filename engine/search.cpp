@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __BMI2__
+#include <immintrin.h>
+#endif
 
 #include "engine/cutoffs.h"
 #include "engine/last_tricks.h"
@@ -30,20 +33,20 @@ inline int sameAsTriedAfter(Move m, const DecidingRanks& child, int sameAsTried)
 
 // Every card was tried, one per run of touching cards. A run reaching from
 // the cards that decided down among the small ones holds only while the
-// cards down to its lowest keep their owners.
+// cards down to its lowest keep their owners. One pass in any order does it:
+// the runs of a suit do not overlap, so the run whose lowest card becomes the
+// suit's lowest deciding one cannot reach across another's.
 inline void extendOverRuns(const Move* list, int count, DecidingRanks* all) {
-  for (bool grown = true; grown;) {
-    grown = false;
-    for (int i = 0; i < count; i++) {
-      const Move& m = list[i];
-      // (Nothing decided: above every rank.)
-      const int lowestDecided = __builtin_ctz(all->suit[int(m.suit)] | 0x10000u);
-      if ((m.low < lowestDecided) & (m.rank >= lowestDecided)) {
-        all->suit[int(m.suit)] |= Holding(1u << m.low);
-        grown = true;
-      }
-    }
+  std::uint64_t word = all->word();
+  for (int i = 0; i < count; i++) {
+    const Move& m = list[i];
+    const int shift = 16 * m.suit;
+    // (Nothing decided: above every rank.)
+    const int lowestDecided = __builtin_ctz(unsigned(word >> shift & 0xFFFF) | 0x10000u);
+    const bool reaches = (m.low < lowestDecided) & (m.rank >= lowestDecided);
+    word |= std::uint64_t(reaches) << (shift + m.low);
   }
+  all->setWord(word);
 }
 
 }  // namespace
@@ -86,10 +89,20 @@ __attribute__((always_inline)) inline bool Searcher::probeTable(int target, int 
   play.tableKey(key);
   if (!table.probe(*key, target, hit, left >= kFewestTricksForHints)) return false;
   // The entry's set has these suit lengths: it keeps no more cards than are in play.
+  std::uint64_t word = 0;
   for (int s = 0; s < 4; s++) {
     const int n = hit->topCards[s];
-    ranks->suit[s] = Holding(unsigned(n > 0) << nthHighestRank(play.inPlay[s], n > 0 ? n : 1));
+#ifdef __BMI2__
+    // The n-th highest card is the one with countOf - n cards below it (none
+    // when n is 0: the deposited bit lies above the holding).
+    const unsigned inPlay = play.inPlay[s];
+    const unsigned lowest = _pdep_u32(1u << (countOf(Holding(inPlay)) - n), inPlay);
+#else
+    const unsigned lowest = unsigned(n > 0) << nthHighestRank(play.inPlay[s], n > 0 ? n : 1);
+#endif
+    word |= std::uint64_t(lowest) << (16 * s);
   }
+  ranks->setWord(word);
   return true;
 }
 
@@ -153,7 +166,6 @@ int Searcher::search(int target, DecidingRanks* ranks) {
     if ((nodes & 1023) == 0) checkStop();
     if (stopped) return 0;
     if (left <= lastTricksSolved) return lastTricks(play, target, ranks);
-    play.noteTrickStart();
     const Question q = questionOf(play, target);
     // The cheap cut-offs, the table, and the cut-offs worth a probe's miss.
     if (const int bound = cutOff<CutoffStage::kBeforeTable>(play, q, ranks); bound != kNoBound) {
@@ -166,6 +178,8 @@ int Searcher::search(int target, DecidingRanks* ranks) {
       dropOneHandTails(play, ranks);
       return bound;
     }
+    // Only a trick that is searched needs its cards in play noted.
+    play.noteTrickStart();
   }
 
   if constexpr (kPlace == 1) {
@@ -266,7 +280,7 @@ __attribute__((always_inline)) inline int Searcher::tryMove(Move m, int target,
     const int w = t.winnerPlace;
     const int against = (t.card[w ^ 1].suit == win.suit) + (t.card[w ^ 3].suit == win.suit) +
                         ((t.card[w ^ 2].suit == win.suit) & !sideOnly);
-    child->suit[int(win.suit)] |= Holding(unsigned(against > 0) << win.rank);
+    child->add(win.suit, Holding(unsigned(against > 0) << win.rank));
   }
   depth_--;
   play.undoMove<kPlace>(card, undo);
