@@ -167,6 +167,20 @@ int firstTrick(const TwoTricks& e, unsigned choice, int winner, DecidingRanks* r
 }
 
 int twoTricks(const Holding hand[4][4], int trump, int leader, int target, DecidingRanks* ranks) {
+  // A side needs both tricks (North-South for target 2, else East-West to
+  // keep them from one). It loses one, on the suit lengths alone, when an
+  // opponent holds more trumps than the whole side: each of his takes a
+  // trick unless a higher one of the side's falls on it.
+  if (trump != kNotrump) {
+    const int side = target == 2 ? 0 : 1;
+    const int sideTrumps = countOf(hand[side][trump]) + countOf(hand[side ^ 2][trump]);
+    const int opponentTrumps =
+        std::max(countOf(hand[side ^ 1][trump]), countOf(hand[side ^ 3][trump]));
+    if (opponentTrumps > sideTrumps) {
+      ranks->clear();
+      return 1;
+    }
+  }
   TwoTricks e;
   std::uint64_t inPlay = 0;
   for (int place = 0; place < 4; place++) {

@@ -175,7 +175,12 @@ int Searcher::search(int target, DecidingRanks* ranks) {
     if (probeTable(target, left, &key, &hit, ranks)) return hit.bound;
     hintCount = leadHints(play, hit, hints);
     if (const int bound = cutOff<CutoffStage::kAfterTable>(play, q, ranks); bound != kNoBound) {
-      dropOneHandTails(play, ranks);
+      // Kept in the table: the next probe of such a position costs less
+      // than these cut-offs.
+      if (left >= kFewestTricksInTable)
+        storeResult(key, hit, ranks, target, bound, nullptr, left);
+      else
+        dropOneHandTails(play, ranks);
       return bound;
     }
     // Only a trick that is searched needs its cards in play noted.
