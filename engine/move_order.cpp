@@ -20,6 +20,9 @@ constexpr int kPerAnsweringCard = 20;
 constexpr int kIntoRuff = 30;
 // The lead history: at most half what cashing a winner is worth.
 constexpr int kMostHistory = 30;
+// Once a cash of the top card has failed as the first lead, the other
+// leads of its suit: the cut is then nearly always in another suit.
+constexpr int kFailedSuit = 25;
 // A lead's card.
 constexpr int kCashWinner = 60;
 constexpr int kCashTopTrump = 45;  // a top trump is sure anyway
@@ -205,6 +208,11 @@ void sortByScore(Move* list, int count) {
   }
 }
 
+inline void demoteSuit(Move* list, int count, int suit) {
+  for (int i = 0; i < count; i++)
+    if (list[i].suit == suit) list[i].score = std::int16_t(list[i].score - kFailedSuit);
+}
+
 }  // namespace
 
 void LeadHistory::clear() { std::memset(weight_, 0, sizeof weight_); }
@@ -290,12 +298,17 @@ void scoreLeadsBestFirst(const PlayState& play, const LeadHistory& history, Move
 
 void orderLeadsAfterFirst(const PlayState& play, const LeadHistory& history, Move* list, int count,
                           const Card* hints, int hintCount) {
+  const Move first = list[0];
+  // After a failed cash the suit's other leads wait (see kFailedSuit).
+  const bool cashed = first.rank == highestRank(play.inPlay[int(first.suit)]);
   if (hintCount == 0) {
+    if (cashed) demoteSuit(list + 1, count - 1, first.suit);
     sortByScore(list + 1, count - 1);
     return;
   }
-  const Move first = list[0];
-  orderMoves<0>(play, history, list, count, hints, hintCount);
+  scoreLeads(play, history, list, count, hints, hintCount);
+  if (cashed) demoteSuit(list, count, first.suit);
+  sortByScore(list, count);
   // The card tried first stays first, whatever it scores: a card sorted in
   // front of it would never be tried.
   int j = 0;

@@ -64,7 +64,8 @@ void orderMoves(const PlayState& play, const LeadHistory& history, Move* list, i
 void scoreLeadsBestFirst(const PlayState& play, const LeadHistory& history, Move* list, int count);
 
 // Once the first lead has failed: the rest by score, the first kept first
-// (without hints the scores are already set).
+// (without hints the scores are already set); after a failed cash of the
+// suit's top card, the suit's other leads come later.
 void orderLeadsAfterFirst(const PlayState& play, const LeadHistory& history, Move* list, int count,
                           const Card* hints, int hintCount);
 
