@@ -381,16 +381,17 @@ int opponentsSureTricks(const PlayState& play, int leader, int needed, DecidingR
   // trick led in a suit takes a card of it from each of its hands that
   // holds one: it leads a suit it heads at most as often as the longer of
   // its hands there holds cards, and those counts must reach the tricks left.
+  // (Only the opponents' top cards decide: where the side loses the top of a
+  // suit it heads, it has fewer leads still.)
   if (needed == 1 && (!suitContract || !(play.hand[leader][trump] | play.hand[partner][trump]))) {
     int cards = 0, leads = 0;
-    Holding tops[4] = {0, 0, 0, 0}, heads[4] = {0, 0, 0, 0};
+    Holding tops[4] = {0, 0, 0, 0};
     for (int s = 0; s < 4; s++) {
       const Holding side = play.hand[leader][s] | play.hand[partner][s];
       if (!side) continue;
       const Holding top = Holding(1u << highestRank(play.inPlay[s]));
       if (side & top) {
         leads += std::max(countOf(play.hand[leader][s]), countOf(play.hand[partner][s]));
-        heads[s] = top;
         continue;
       }
       cards += countOf(side);
@@ -401,7 +402,7 @@ int opponentsSureTricks(const PlayState& play, int leader, int needed, DecidingR
       return 1;
     }
     if (leads < play.tricksLeft()) {
-      for (int s = 0; s < 4; s++) ranks->suit[s] |= Holding(tops[s] | heads[s]);
+      for (int s = 0; s < 4; s++) ranks->suit[s] |= tops[s];
       return 1;
     }
   }

@@ -70,6 +70,7 @@ inline int ownerShift(Holding inPlay, int rank) {
 struct DecidingRanks {
   Holding suit[4];
   void clear() { setWord(0); }
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "suit s of the word at bits 16s");
   // The four suits as one word, suit s at bits 16s. The search reads and
   // writes whole words where it can: a word read just after one suit's two
   // bytes were written waits for that write to reach the cache.
