@@ -180,6 +180,17 @@ int twoTricks(const Holding hand[4][4], int trump, int leader, int target, Decid
       ranks->clear();
       return 1;
     }
+    // Or when an opponent holds the top trump.
+    const Holding trumps =
+        Holding(hand[0][trump] | hand[1][trump] | hand[2][trump] | hand[3][trump]);
+    if (trumps) {
+      const Holding top = Holding(1u << highestRank(trumps));
+      if ((hand[side ^ 1][trump] | hand[side ^ 3][trump]) & top) {
+        ranks->clear();
+        ranks->suit[trump] = top;
+        return 1;
+      }
+    }
   }
   TwoTricks e;
   std::uint64_t inPlay = 0;
