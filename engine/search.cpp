@@ -51,7 +51,7 @@ inline void extendOverRuns(const Move* list, int count, DecidingRanks* all) {
 
 }  // namespace
 
-void Searcher::keepTableFor(const int cards[52]) {
+void Searcher::keepTableFor(const int cards[52], int strain) {
   bool sameDeal = true;
   for (int i = 0; i < 52 && sameDeal; i++) {
     const int v = cards[i];
@@ -62,7 +62,10 @@ void Searcher::keepTableFor(const int cards[52]) {
     table.clear();
     leadHistory.clear();
     std::memset(dealOwner_, 0, sizeof dealOwner_);
+  } else if (strain >= 0 && strain != tableStrain_) {
+    table.clear();
   }
+  if (strain >= 0) tableStrain_ = strain;
   for (int i = 0; i < 52; i++)
     if (cards[i] >= 1 && cards[i] <= 8) dealOwner_[i] = std::int8_t(1 + ((cards[i] - 1) & 3));
 }

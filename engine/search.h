@@ -30,9 +30,11 @@ class Searcher {
   int lastTricksSolved = kLastTricksSolved;
 
   // Forgets the table when the position is not of the deal of the positions
-  // before it (a card in play with another owner): its entries would only
-  // take room and time.
-  void keepTableFor(const int cards[52]);
+  // before it (a card in play with another owner), or, with a strain, not
+  // of their strain: the entries would only take room and time (another
+  // strain's share only the positions without trumps, and keeping them
+  // costs more time than they save).
+  void keepTableFor(const int cards[52], int strain = -1);
   // Sets the play (see PlayState::set) for a new search; returns the
   // mover's place in the current trick.
   int setPosition(const int cards[52], int strain, int mover);
@@ -60,6 +62,7 @@ class Searcher {
   int depth_ = 0;       // cards played since the search began
   // Per card, 1 + the player who held it when it was last in play; 0 unknown.
   std::int8_t dealOwner_[52] = {};
+  int tableStrain_ = -1;  // the strain of the table's entries; -1 any
 };
 
 }  // namespace engine

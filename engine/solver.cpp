@@ -89,7 +89,7 @@ int Solver::tricks(const int cards[52], Strain strainName, Seat moverSeat) {
   // The search's own plain indices from here on.
   const int strain = notation::index(strainName), mover = notation::index(moverSeat);
   Searcher& s = *searcher_;
-  s.keepTableFor(cards);
+  s.keepTableFor(cards, strain);
   const int place = s.setPosition(cards, strain, mover);
   const int total = tricksInPlay(cards, mover);
   const int ns = exactTricks(s, place, 0, total, (total + 1) / 2);
@@ -102,7 +102,7 @@ Figures Solver::figures(const int cards[52], Strain strainName, Seat moverSeat) 
   Figures f;
   f.cardValue.fill(-1);
   const std::uint64_t nodesBefore = s.nodes;
-  s.keepTableFor(cards);
+  s.keepTableFor(cards, strain);
   const int place = s.setPosition(cards, strain, mover);
   const int total = tricksInPlay(cards, mover);
   const bool moverNS = isNorthSouth(mover);
@@ -146,7 +146,7 @@ TableColumn Solver::tableColumn(const int cards[52], Strain strain) {
   TableColumn column;
   const std::uint64_t nodesBefore = s.nodes;
   s.stopped = false;  // a stop belongs to the call it ended
-  s.keepTableFor(cards);
+  s.keepTableFor(cards, notation::index(strain));
   // A column starts from an empty table: another strain's entries share
   // little with this one's (only positions without trumps), and they would
   // spread the entries in use over more memory than the caches hold.
