@@ -342,7 +342,8 @@ bool opponentsTakeMore(const PlayState& play, int leader, int suit, int winner, 
 // trump for each of his, every one higher than his it beats. Matched from
 // the top down, his i-th highest against the side's i-th highest, that
 // fails as soon as one of the side's is lower or missing. ranks receives
-// the lowest trump compared (the suit lengths are the table's key).
+// his card where it fails: the side holds fewer cards above it than he does
+// whoever holds those below (the suit lengths are the table's key).
 bool opponentTrumpsOutlast(const PlayState& play, int leader, DecidingRanks* ranks) {
   const int trump = play.trump;
   const Holding side = Holding(play.hand[leader][trump] | play.hand[leader ^ 2][trump]);
@@ -352,7 +353,7 @@ bool opponentTrumpsOutlast(const PlayState& play, int leader, DecidingRanks* ran
     while (his) {
       const int hisTop = highestRank(his), ourTop = highestRank(ours);
       if (ourTop < hisTop) {
-        ranks->add(trump, Holding(1u << ourTop));
+        ranks->add(trump, Holding(1u << hisTop));
         return true;
       }
       his &= Holding(~(1u << hisTop));
