@@ -93,11 +93,25 @@ int bothTricks(const TwoTricks& e, unsigned choice, int winner, DecidingRanks* r
       ranks->suit[int(win.suit)] = Holding(1u << win.rank);
     return won + (stillNeeded > 1);
   }
-  if (othersOfSuit(first, winner, win.suit)) ranks->suit[int(win.suit)] = Holding(1u << win.rank);
   const int lastWinner = trickWinner(second, winner, e.trump);
   const Card last = second[lastWinner];
   if (opponentsOfSuit(second, lastWinner, last.suit))
     ranks->suit[int(last.suit)] |= Holding(1u << last.rank);
+  if (opponentsOfSuit(first, winner, win.suit)) {
+    ranks->suit[int(win.suit)] |= Holding(1u << win.rank);
+  } else if (first[winner ^ 2].suit == win.suit) {
+    // Only partner's card of its suit fell on it: partner might have won
+    // it instead and led the last trick. Where that ends as well, the cards
+    // that decide either way decide, and not which of them won.
+    const int mateWinner = trickWinner(second, winner ^ 2, e.trump);
+    const Card mateLast = second[mateWinner];
+    if (((mateWinner ^ lastWinner) & 1) == 0) {
+      if (opponentsOfSuit(second, mateWinner, mateLast.suit))
+        ranks->suit[int(mateLast.suit)] |= Holding(1u << mateLast.rank);
+    } else {
+      ranks->suit[int(win.suit)] |= Holding(1u << win.rank);
+    }
+  }
   return won + ((lastWinner & 1) == e.northSouthPlaces ? 1 : 0);
 }
 

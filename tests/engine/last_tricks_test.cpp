@@ -74,10 +74,15 @@ std::vector<std::array<int, 52>> agreeingPositions(std::mt19937& rng, const deal
   return out;
 }
 
+// With two and three tricks left, every strain, leader and target: the
+// engine's answer with the last two tricks settled apart and with the
+// search's own card by card (each on a table of its own, hits included).
 TEST(LastTricks, AnswerAsTheSearchAndDecidingRanksHold) {
-  engine::Searcher searcher(std::size_t(1) << 20);
+  engine::Searcher apart(std::size_t(1) << 20), searched(std::size_t(1) << 20);
+  apart.lastTricksSolved = engine::kLastTricksSolved;
+  searched.lastTricksSolved = 1;
   std::mt19937 rng(35);
-  for (int left = 2; left <= engine::kLastTricksSolved; left++)
+  for (int left = 2; left <= 3; left++)
     for (int i = 0; i < 400; i++) {
       const int trump = i % 5, leader = i / 5 % 4;
       const deals::Deal deal = i % 3 == 0 ? deals::randomEnding(rng, left, trump, 0, leader)
@@ -87,19 +92,17 @@ TEST(LastTricks, AnswerAsTheSearchAndDecidingRanksHold) {
       for (int target = 1; target <= left; target++) {
         SCOPED_TRACE("target " + std::to_string(target));
         engine::DecidingRanks ranks, searchRanks;
-        searcher.lastTricksSolved = engine::kLastTricksSolved;
-        ASSERT_EQ(searcher.setPosition(deal.cards.data(), trump, leader), 0);
-        const int value = searcher.search<0>(target, &ranks);
-        searcher.lastTricksSolved = 1;
-        searcher.setPosition(deal.cards.data(), trump, leader);
-        const int searched = searcher.search<0>(target, &searchRanks);
-        EXPECT_EQ(value >= target, searched >= target);
+        ASSERT_EQ(apart.setPosition(deal.cards.data(), trump, leader), 0);
+        const int value = apart.search<0>(target, &ranks);
+        searched.setPosition(deal.cards.data(), trump, leader);
+        const int searchValue = searched.search<0>(target, &searchRanks);
+        EXPECT_EQ(value >= target, searchValue >= target);
         expectBound(value, target, exact);
-        expectBound(searched, target, exact);
+        expectBound(searchValue, target, exact);
         for (const auto& cards : agreeingPositions(rng, deal, ranks, 4))
           expectBound(value, target, northSouthTricks(cards.data(), trump, leader, left));
         for (const auto& cards : agreeingPositions(rng, deal, searchRanks, 4))
-          expectBound(searched, target, northSouthTricks(cards.data(), trump, leader, left));
+          expectBound(searchValue, target, northSouthTricks(cards.data(), trump, leader, left));
       }
     }
 }
