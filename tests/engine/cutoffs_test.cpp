@@ -182,6 +182,23 @@ TEST(Cutoffs, NearMissesLeftToTheSearch) {
        0,
        3,
        {{"AT...A", "K.32..", "...KQJ", "..432."}, {"", "", "", ""}}},
+      // With trumps North-South hold more cards of suits East-West head
+      // (North's two spades, South's heart and club) than tricks are left,
+      // yet a crossruff draws East-West's top cards: the spade queen ruffed,
+      // the heart five ruffed, and the spade three is the last one left.
+      {"a crossruff draws the opponents' top cards",
+       2,
+       0,
+       3,
+       {{"Q3..4.", "9.T..A", ".5.K.5", "K.9..4"}, {"", "", "", ""}}},
+      // West's heart ace must fall to North's ruff or let the king win:
+      // the hearts come good, though West holds two of them and North-South
+      // one trump.
+      {"a top card ruffed out of the longer hand",
+       3,
+       2,
+       4,
+       {{"3..73.K", "6..QT5.", "A.KQJ..", "Q9.A2.."}, {"", "", "", ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
