@@ -386,7 +386,8 @@ int opponentsSureTricks(const PlayState& play, int leader, int needed, DecidingR
   // suit it heads, it has fewer leads still.)
   if (needed == 1 && (!suitContract || !(play.hand[leader][trump] | play.hand[partner][trump]))) {
     int cards = 0, leads = 0;
-    Holding tops[4] = {0, 0, 0, 0};
+    DecidingRanks tops;  // the opponents' top cards: either count rests on them
+    tops.clear();
     for (int s = 0; s < 4; s++) {
       const Holding side = play.hand[leader][s] | play.hand[partner][s];
       if (!side) continue;
@@ -396,14 +397,10 @@ int opponentsSureTricks(const PlayState& play, int leader, int needed, DecidingR
         continue;
       }
       cards += countOf(side);
-      tops[s] = top;
+      tops.add(s, top);
     }
-    if (cards > play.tricksLeft()) {
-      for (int s = 0; s < 4; s++) ranks->add(s, tops[s]);
-      return 1;
-    }
-    if (leads < play.tricksLeft()) {
-      for (int s = 0; s < 4; s++) ranks->suit[s] |= tops[s];
+    if (cards > play.tricksLeft() || leads < play.tricksLeft()) {
+      ranks->add(tops);
       return 1;
     }
   }
