@@ -62,6 +62,19 @@ def random_play(rng, hands, strain, leader, count, seats=None):
     return played, line
 
 
+def play_rows(played, seats):
+    """The rows of a PBN Play section with West's column first, "-" where
+    a trick ended before that seat played: played and seats as random_play
+    gives them."""
+    rows = []
+    for trick in range(0, len(played), 4):
+        row = ["-"] * 4
+        for name, seat in zip(played[trick:trick + 4], seats[trick:trick + 4]):
+            row[(seat - 3) % 4] = name[1].upper() + name[0].upper()
+        rows.append(" ".join(row))
+    return rows
+
+
 def ddsolve(arguments, stdin):
     """ddsolve's JSON lines for the input, ms and nodes left out."""
     run = subprocess.run([DDSOLVE] + arguments, input=stdin.encode(), stdout=subprocess.PIPE,

@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-from deals import DDSOLVE, deal_text, pbn_file, random_deal, random_play
+from deals import DDSOLVE, deal_text, pbn_file, play_rows, random_deal, random_play
 
 PYTHON = "/usr/bin/python3"  # Debian's, whose Dask the workers run on
 
@@ -115,12 +115,7 @@ class Cluster(unittest.TestCase):
             hands = random_deal(rng)
             seats = []
             played, _ = random_play(rng, hands, 4, 3, count, seats)
-            rows = []
-            for trick in range(0, len(played), 4):
-                row = ["-"] * 4
-                for name, seat in zip(played[trick:trick + 4], seats[trick:trick + 4]):
-                    row[(seat - 3) % 4] = name[1].upper() + name[0].upper()
-                rows.append(" ".join(row))
+            rows = play_rows(played, seats)
             play = '[Play "W"]\n%s\n*\n' % "\n".join(rows) if count else ""
             games.append('[Board "%d"]\n[Deal "%s"]\n[Declarer "S"]\n[Contract "3NT"]\n%s'
                          % (number + 1, deal_text(hands), play))

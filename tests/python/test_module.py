@@ -9,7 +9,7 @@ import threading
 import unittest
 
 import ddsolve
-from deals import deal_text, ddsolve as run_ddsolve, pbn_file, random_deal, random_play
+from deals import deal_text, ddsolve as run_ddsolve, pbn_file, play_rows, random_deal, random_play
 
 STRAINS = ["S", "H", "D", "C", "NT"]
 SEATS = "NESW"
@@ -93,12 +93,7 @@ class Simulations(unittest.TestCase):
             hands = random_deal(rng)
             seats = []
             played, _ = random_play(rng, hands, 4, 3, count, seats)
-            rows = []
-            for trick in range(0, len(played), 4):
-                row = ["-"] * 4
-                for name, seat in zip(played[trick:trick + 4], seats[trick:trick + 4]):
-                    row[(seat - 3) % 4] = name[1].upper() + name[0].upper()
-                rows.append(" ".join(row))
+            rows = play_rows(played, seats)
             game = ('[Board "1"]\n[Deal "%s"]\n[Declarer "S"]\n[Contract "3NT"]\n[Play "W"]\n'
                     '%s\n*\n' % (deal_text(hands), "\n".join(rows)))
             expected = run_ddsolve(["play"], game)[0]
