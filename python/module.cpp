@@ -19,6 +19,7 @@
 #include "engine/dealer.h"
 #include "engine/engine.h"
 #include "engine/par.h"
+#include "engine/thread_limit.h"
 #include "library/deal_position.h"
 #include "notation/board_rotation.h"
 #include "notation/contract_text.h"
@@ -423,6 +424,15 @@ PYBIND11_MODULE(_ddsolve, m) {
   m.def("_pbn_text", &pbnText, py::arg("game"), py::arg("table"));
   m.def("_pbn_separator", &pbnSeparator, py::arg("written"), py::arg("game"));
   m.def("_table_lines", &tableLines, py::arg("boards"), py::arg("threads"));
+  // For the cluster runner's --threads: what ddsolve says of a count it refuses ("" none).
+  m.def("_threads_option_error", [](long n) -> std::string {
+    if (n < 1 || n > engine::kMostThreads)
+      return "--threads " + std::to_string(n) + ": --threads takes a number from 1 to " +
+             std::to_string(engine::maxThreads());
+    if (n > engine::maxThreads())
+      return "--threads " + std::to_string(n) + " " + engine::threadMemoryShortage(n);
+    return "";
+  });
   m.def("_board_error_line", &boardErrorLine);
   bindSimulations(m);
 }

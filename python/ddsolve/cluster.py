@@ -544,13 +544,9 @@ def main(argv=None):
     if args.command in ("table", "play"):
         # The workers' own check, made here too, so that a thread count this
         # machine cannot hold ends in one line rather than a worker's traceback.
-        try:
-            _ddsolve._table_lines([], args.threads)
-        except ValueError as e:
-            message = str(e).replace(" (None: all cores)", "")
-            parser.error(message.replace("threads=", "--threads ", 1) if message.startswith("threads=")
-                         else "--threads %d: --threads takes a number from 1 to %d"
-                         % (args.threads, int(message.rsplit(" ", 1)[-1])))
+        error = _ddsolve._threads_option_error(args.threads)
+        if error:
+            parser.error(error)
     if args.command in ("deal", "lead", "simulate"):
         # ddsolve's bounds and messages.
         for option, count, seed in (("--count", args.count, 0), ("--seed", 0, args.seed)):
