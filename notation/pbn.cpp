@@ -232,16 +232,23 @@ void interpret(Board& board, std::map<std::string, std::string>& previous) {
 }
 
 // What is kept of the text after a result tag that is replaced: its
-// comments, each with the spaces and the line end after it; the old values go.
+// comments (braces, ';' and '%' lines), each with the spaces and the line
+// end after it; the old values go. A brace inside an old value or a '%'
+// line is no comment: kept, it would open one that swallows the games after.
 std::string commentsOf(const std::string& after) {
   std::string kept;
   size_t i = 0;
   while (i < after.size()) {
     size_t end;
-    if (after[i] == '{') {
+    const bool lineStart = i > 0 && after[i - 1] == '\n';
+    if (after[i] == '"') {
+      const size_t close = after.find('"', i + 1);
+      i = close == std::string::npos ? after.size() : close + 1;
+      continue;
+    } else if (after[i] == '{') {
       const size_t close = after.find('}', i);
       end = close == std::string::npos ? after.size() : close + 1;
-    } else if (after[i] == ';') {
+    } else if (after[i] == ';' || (after[i] == '%' && lineStart)) {
       end = std::min(after.find('\n', i), after.size());
     } else {
       ++i;

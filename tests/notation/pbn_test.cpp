@@ -386,6 +386,10 @@ TEST(Pbn, ResultsAddedAtTheEdgesOfAGame) {
        deal + "\n{from another program}\n; a note\n[DoubleDummyTricks \"9"},
       {"old table rows", deal + "\n[OptimumResultTable \"x\"]\nN NT 8\n{kept}\nS NT 8\n",
        deal + "\n{kept}\n[DoubleDummyTricks \"9"},
+      // A brace in a '%' line or in an old row's string opens no comment.
+      {"braces that are no comments",
+       deal + "\n[OptimumResultTable \"x\"]\nN NT \"{8\"\n% a line {\n[Note \"x\"]\n",
+       deal + "\n% a line {\n[DoubleDummyTricks \"9"},
       // The game's own line ends, for the tags added too.
       {"CRLF", deal + "\r\n[Board \"1\"]\r\n\r\n",
        deal + "\r\n[Board \"1\"]\r\n[DoubleDummyTricks"},
@@ -397,7 +401,9 @@ TEST(Pbn, ResultsAddedAtTheEdgesOfAGame) {
     ASSERT_EQ(boards.size(), 1u) << c.what;
     const std::string written = pbn::write(boards[0], &results);
     EXPECT_EQ(written.substr(0, c.start.size()), c.start) << c.what << "\n" << written;
-    EXPECT_EQ(pbn::read(written).size(), 1u) << c.what;
+    const std::vector<pbn::Board> back = pbn::read(written);
+    ASSERT_EQ(back.size(), 1u) << c.what;
+    EXPECT_EQ(back[0].error, "") << c.what;
     const bool crlf = c.text.find("\r\n") != std::string::npos;
     for (size_t i = 0; i < written.size(); ++i) {
       if (written[i] != '\n') continue;
