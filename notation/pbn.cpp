@@ -232,9 +232,11 @@ void interpret(Board& board, std::map<std::string, std::string>& previous) {
 }
 
 // What is kept of the text after a result tag that is replaced: its
-// comments (braces, ';' and '%' lines), each with the spaces and the line
-// end after it; the old values go. A brace inside an old value or a '%'
-// line is no comment: kept, it would open one that swallows the games after.
+// comments (braces and ';'), each with the spaces and the line end after
+// it; the old values and '%' lines go (a '%' line only holds at a line's
+// start, which the text it is moved to need not give it). A brace inside an
+// old value or a '%' line is no comment: kept, it would open one that
+// swallows the games after.
 std::string commentsOf(const std::string& after) {
   std::string kept;
   size_t i = 0;
@@ -245,10 +247,13 @@ std::string commentsOf(const std::string& after) {
       const size_t close = after.find('"', i + 1);
       i = close == std::string::npos ? after.size() : close + 1;
       continue;
+    } else if (after[i] == '%' && lineStart) {
+      i = std::min(after.find('\n', i), after.size());
+      continue;
     } else if (after[i] == '{') {
       const size_t close = after.find('}', i);
       end = close == std::string::npos ? after.size() : close + 1;
-    } else if (after[i] == ';' || (after[i] == '%' && lineStart)) {
+    } else if (after[i] == ';') {
       end = std::min(after.find('\n', i), after.size());
     } else {
       ++i;

@@ -386,10 +386,11 @@ TEST(Pbn, ResultsAddedAtTheEdgesOfAGame) {
        deal + "\n{from another program}\n; a note\n[DoubleDummyTricks \"9"},
       {"old table rows", deal + "\n[OptimumResultTable \"x\"]\nN NT 8\n{kept}\nS NT 8\n",
        deal + "\n{kept}\n[DoubleDummyTricks \"9"},
-      // A brace in a '%' line or in an old row's string opens no comment.
+      // A brace in a '%' line or in an old row's string opens no comment; the
+      // '%' line goes with the old rows.
       {"braces that are no comments",
        deal + "\n[OptimumResultTable \"x\"]\nN NT \"{8\"\n% a line {\n[Note \"x\"]\n",
-       deal + "\n% a line {\n[DoubleDummyTricks \"9"},
+       deal + "\n[DoubleDummyTricks \"9"},
       // The game's own line ends, for the tags added too.
       {"CRLF", deal + "\r\n[Board \"1\"]\r\n\r\n",
        deal + "\r\n[Board \"1\"]\r\n[DoubleDummyTricks"},
