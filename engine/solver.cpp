@@ -151,6 +151,10 @@ TableColumn Solver::tableColumn(const int cards[52], Strain strain) {
   // little with this one's (only positions without trumps), and they would
   // spread the entries in use over more memory than the caches hold.
   s.table.clear();
+  // The lead history of the deal's other columns still helps order the
+  // leads (more than a fresh one would), but less than this column's own
+  // cuts: halved, 0.5-1% fewer nodes over random deals than kept whole.
+  s.leadHistory.halve();
   // The weaker side declares first: its searches fill the table with
   // entries that serve the stronger side's better than the other way round
   // (a few per cent fewer nodes over random deals). Each later search
