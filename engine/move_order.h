@@ -52,9 +52,11 @@ class LeadHistory {
 };
 
 // The moves of the player at place kPlace in the trick, unordered: a
-// leader's suit by suit from the top, a follower's from the bottom up.
+// leader's suit by suit from the top, a follower's from the bottom up. A
+// follower void in the suit led whose first card, of failedSuit, failed
+// lists his other suits first, then his trumps, failedSuit last.
 template <int kPlace>
-int generateMoves(const PlayState& play, Move* out);
+int generateMoves(const PlayState& play, Move* out, int failedSuit = -1);
 
 // The table's best cards of a probe, as cards of the leader to try first in
 // this order; returns their count.

@@ -224,7 +224,7 @@ int Searcher::search(int target, DecidingRanks* ranks) {
   }
 
   Move* list = moves_[depth_];
-  const int count = generateMoves<kPlace>(play, list);
+  const int count = generateMoves<kPlace>(play, list, tried.suit);
   bool ordered = orderFirst<kPlace>(play, leadHistory, list, count, hints, hintCount);
   for (int i = 0; i < count; i++) {
     if (kPlace == 0 && i == 1 && !ordered) {
