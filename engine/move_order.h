@@ -27,6 +27,13 @@ inline bool sameCard(Move m, Card c) { return m.suit == c.suit && m.rank == c.ra
 class LeadHistory {
  public:
   void clear();
+  // Every weight halved: a new column of a table weighs the cuts of the
+  // columns before it less than its own.
+  void halve() {
+    for (auto& leader : weight_)
+      for (auto& suit : leader)
+        for (std::uint64_t& w : suit) w >>= 1;
+  }
   // Lead m of the current trick cut after another lead had failed.
   void recordCut(const PlayState& play, Move m) {
     const int leader = play.trick().leader;
