@@ -68,13 +68,18 @@ Holding runOf(const PlayState& play, int player, int suit, int rank) {
   return run;
 }
 
-// The player (0 North or 1 East) whose side is the weaker: without trumps
-// by high-card points, else by trumps (six points each) and high-card
-// points. North-South on a tie.
-int weakerSide(const SideStrength& side) {
-  const int ns = side.points[0] + 6 * side.trumps[0];
-  const int ew = side.points[1] + 6 * side.trumps[1];
-  return ns <= ew ? 0 : 1;
+// The hand with the fewest high-card points (the first in seat order on a
+// tie), of a full deal.
+int weakestHand(const int cards[52]) {
+  int points[4] = {};
+  for (int i = 0; i < 52; i++) {
+    const int rank = 12 - i % 13;
+    if (rank >= 9) points[cards[i] - 1] += rank - 8;  // ace 4, king 3, queen 2, jack 1
+  }
+  int weakest = 0;
+  for (int player = 1; player < 4; player++)
+    if (points[player] < points[weakest]) weakest = player;
+  return weakest;
 }
 
 int tricksInPlay(const int cards[52], int mover) {
@@ -153,15 +158,16 @@ TableColumn Solver::tableColumn(const int cards[52], Strain strain) {
   s.table.clear();
   // The lead history of the deal's other columns still helps order the
   // leads (more than a fresh one would), but less than this column's own
-  // cuts: halved, 0.5-1% fewer nodes over random deals than kept whole.
+  // cuts: halved, 0.1-1.1% fewer nodes over 320 random deals than kept whole.
   s.leadHistory.halve();
-  // The weaker side declares first: its searches fill the table with
-  // entries that serve the stronger side's better than the other way round
-  // (a few per cent fewer nodes over random deals). Each later search
+  // The first search has the weakest hand (by high-card points) on lead:
+  // 0.8-1.8% fewer nodes over 320 random deals than the weaker side
+  // declaring first. Which declarer goes first moves a column's nodes by up
+  // to 10% either way, with no cheaper sign of the best. Each later search
   // starts from a result already known: partner's, or the complement of the
   // first declarer's for his left-hand opponent.
   const SideStrength side = sideStrength(cards, strain);
-  const int first = weakerSide(side);
+  const int first = (weakestHand(cards) + 3) & 3;
   const int order[4] = {first, first ^ 2, first ^ 1, first ^ 3};
   const int seededBy[4] = {-1, first, first, first ^ 1};
   int nsTricks[4] = {7, 7, 7, 7};
