@@ -249,6 +249,48 @@ int topTrumpTricks(const PlayState& play, int player, int needed, DecidingRanks*
   return countOf(more);
 }
 
+// Each trump of one hand takes a trick but where an opponent's higher trump
+// falls in the same trick, and each of the opponents' trumps falls in one
+// trick only: a hand with t trumps takes at least t less the most of them
+// the opponents' trumps can each beat once (a partner's trump over his only
+// keeps the trick for the side). Counted from the top down, the cards seen
+// so far kept (the ranks that decide): those below may then lie anywhere
+// among the hands that hold cards below, so each of the opponents' trumps
+// below, and each of their higher ones not yet set against one of the
+// hand's, may beat one of the hand's below. Needed when a hand of player's
+// side is sure of needed tricks so, else 0.
+int trumpLengthTricks(const PlayState& play, int player, int needed, DecidingRanks* ranks) {
+  const int trump = play.trump;
+  for (const int hand : {player, player ^ 2}) {
+    const Holding mine = play.hand[hand][trump];
+    const int count = countOf(mine);
+    if (count < needed) continue;
+    const Holding theirs = Holding(play.hand[hand ^ 1][trump] | play.hand[hand ^ 3][trump]);
+    int mineBelow = count, theirsBelow = countOf(theirs);
+    int beaten = 0, spare = 0;  // the hand's trumps beaten; the opponents' higher ones not yet used
+    Holding rest = Holding(mine | theirs);
+    while (rest) {
+      const int r = highestRank(rest);
+      rest = Holding(rest & ~(1u << r));
+      if (theirs >> r & 1) {
+        spare++;
+        theirsBelow--;
+      } else {
+        mineBelow--;
+        if (spare) {
+          spare--;
+          beaten++;
+        }
+      }
+      if (count - beaten - std::min(mineBelow, theirsBelow + spare) >= needed) {
+        ranks->add(trump, Holding(1u << r));
+        return needed;
+      }
+    }
+  }
+  return 0;
+}
+
 // A trick led in suit by leader and won by the opponents' hand winner with
 // its top card of the suit (-1: won by a ruff): do they take extra tricks
 // more after it, from their top trumps or the winner's lead? ranks (the
@@ -497,6 +539,24 @@ int sideTopTrumps(const PlayState& play, const Question& q, DecidingRanks* ranks
   return q.sideWins;
 }
 
+int sideTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  if (play.trump == kNotrump) return kNoBound;
+  DecidingRanks r;
+  r.clear();
+  if (trumpLengthTricks(play, q.leader, q.needed, &r) < q.needed) return kNoBound;
+  *ranks = r;
+  return q.sideWins;
+}
+
+int opponentsTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  if (play.trump == kNotrump) return kNoBound;
+  DecidingRanks r;
+  r.clear();
+  if (trumpLengthTricks(play, q.leader ^ 1, q.opponentsNeed, &r) < q.opponentsNeed) return kNoBound;
+  *ranks = r;
+  return q.opponentsWin;
+}
+
 int opponentsSure(const PlayState& play, const Question& q, DecidingRanks* ranks) {
   DecidingRanks r;
   r.clear();
@@ -547,7 +607,10 @@ struct Cutoff {
 constexpr Cutoff kCutoffs[] = {
     // The side on lead's top trumps: each takes a trick some time.
     {CutoffStage::kBeforeTable, "top trumps", sideTopTrumps},
+    // A hand's trumps, less those the opponents' higher trumps can beat.
+    {CutoffStage::kBeforeTable, "trump length", sideTrumpLength},
     {CutoffStage::kBeforeTable, "opponents' sure tricks", opponentsSure},
+    {CutoffStage::kBeforeTable, "opponents' trump length", opponentsTrumpLength},
     // Can the side on lead cash enough at once?
     {CutoffStage::kAfterTable, "quick tricks", sideQuickTricks},
     {CutoffStage::kSecondHand, "side wins the trick", sideWinsThisTrick},

@@ -45,6 +45,21 @@ TEST(Cutoffs, EachDecidesItsPosition) {
        0,
        3,
        {{"AKQ...", ".AKQ..", "..AKQ.", "...AKQ"}, {"", "", "", ""}}},
+      // North's three trumps less the one East's ace can beat: two tricks.
+      {"trump length",
+       CutoffStage::kBeforeTable,
+       0,
+       0,
+       2,
+       {{"432...", "A.32..", "...432", "..432."}, {"", "", "", ""}}},
+      // East's three trumps less the one North's ace can beat: North-South
+      // take one trick at most.
+      {"opponents' trump length",
+       CutoffStage::kBeforeTable,
+       0,
+       0,
+       2,
+       {{"A.32..", "432...", "..432.", "...432"}, {"", "", "", ""}}},
       {"opponents' sure tricks",
        CutoffStage::kBeforeTable,
        engine::kNotrump,
@@ -170,6 +185,20 @@ TEST(Cutoffs, NearMissesLeftToTheSearch) {
        0,
        2,
        {{"QT...", "K9...", "A2...", ".32.."}, {"", "", "", ""}}},
+      // North's two trumps less East's ace make one trick, South's one
+      // more: a hand's trumps count alone, the side's two hands do not add.
+      {"one hand's trumps at a time",
+       0,
+       0,
+       2,
+       {{"43.2..", "A.43..", "2..AK.", "...432"}, {"", "", "", ""}}},
+      // East's ace and king beat North's queen and a low trump: North's
+      // three trumps count one trick (the heart ace makes the second).
+      {"higher trumps beat lower ones too",
+       0,
+       0,
+       2,
+       {{"Q32.A..", "AK.32..", "...KQJ2", "..5432."}, {"", "", "", ""}}},
       // North's third spade makes a third lead of the suit.
       {"as many leads as tricks",
        engine::kNotrump,
