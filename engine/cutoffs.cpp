@@ -15,6 +15,9 @@ namespace {
 // them as cheaply, and its result rests on fewer cards, so that the entries
 // above it cover more positions (1.1-1.2% fewer nodes).
 constexpr int kFewestTricksForQuickTricks = 4;
+// Likewise for a hand's trump length: with fewer, the count costs more time
+// than the nodes it spares.
+constexpr int kFewestTricksForTrumpLength = 4;
 
 // The tricks player can cash in suit s with his cards from the top down,
 // the opponents following or, without trumps, discarding; winners receives
@@ -261,11 +264,13 @@ int topTrumpTricks(const PlayState& play, int player, int needed, DecidingRanks*
 // side is sure of needed tricks so, else 0.
 int trumpLengthTricks(const PlayState& play, int player, int needed, DecidingRanks* ranks) {
   const int trump = play.trump;
+  // The same opponents for both hands of the side.
+  const Holding theirs = Holding(play.hand[player ^ 1][trump] | play.hand[player ^ 3][trump]);
   for (const int hand : {player, player ^ 2}) {
     const Holding mine = play.hand[hand][trump];
     const int count = countOf(mine);
-    if (count < needed) continue;
-    const Holding theirs = Holding(play.hand[hand ^ 1][trump] | play.hand[hand ^ 3][trump]);
+    // Each of their trumps above the hand's top one beats one of the hand's.
+    if (count - countOf(Holding(theirs >> highestRank(Holding(mine | 1)))) < needed) continue;
     int mineBelow = count, theirsBelow = countOf(theirs);
     int beaten = 0, spare = 0;  // the hand's trumps beaten; the opponents' higher ones not yet used
     Holding rest = Holding(mine | theirs);
@@ -540,7 +545,7 @@ int sideTopTrumps(const PlayState& play, const Question& q, DecidingRanks* ranks
 }
 
 int sideTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
-  if (play.trump == kNotrump) return kNoBound;
+  if (play.trump == kNotrump || q.left < kFewestTricksForTrumpLength) return kNoBound;
   DecidingRanks r;
   r.clear();
   if (trumpLengthTricks(play, q.leader, q.needed, &r) < q.needed) return kNoBound;
@@ -549,7 +554,7 @@ int sideTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ran
 }
 
 int opponentsTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
-  if (play.trump == kNotrump) return kNoBound;
+  if (play.trump == kNotrump || q.left < kFewestTricksForTrumpLength) return kNoBound;
   DecidingRanks r;
   r.clear();
   if (trumpLengthTricks(play, q.leader ^ 1, q.opponentsNeed, &r) < q.opponentsNeed) return kNoBound;
@@ -607,10 +612,10 @@ struct Cutoff {
 constexpr Cutoff kCutoffs[] = {
     // The side on lead's top trumps: each takes a trick some time.
     {CutoffStage::kBeforeTable, "top trumps", sideTopTrumps},
-    // A hand's trumps, less those the opponents' higher trumps can beat.
-    {CutoffStage::kBeforeTable, "trump length", sideTrumpLength},
     {CutoffStage::kBeforeTable, "opponents' sure tricks", opponentsSure},
-    {CutoffStage::kBeforeTable, "opponents' trump length", opponentsTrumpLength},
+    // A hand's trumps, less those the opponents' higher trumps can beat.
+    {CutoffStage::kAfterTable, "trump length", sideTrumpLength},
+    {CutoffStage::kAfterTable, "opponents' trump length", opponentsTrumpLength},
     // Can the side on lead cash enough at once?
     {CutoffStage::kAfterTable, "quick tricks", sideQuickTricks},
     {CutoffStage::kSecondHand, "side wins the trick", sideWinsThisTrick},
