@@ -68,20 +68,37 @@ void keepRichest(Cash* cash, int n, int counted, int needed, DecidingRanks* rank
   }
 }
 
+// The leader's cashes per suit as quickTricks found them (known false: it
+// stopped before counting them), and a bound on what jointQuickTricks can
+// add to them.
+struct LeaderCashes {
+  int jointReach;  // at most the tricks of jointQuickTricks
+  bool known;
+  int own[4];
+  Holding winners[4];
+};
+
 // The tricks the side of leader can cash at once, up to needed; ranks
-// receives the cards that decide the first needed of them.
+// receives the cards that decide the first needed of them, cashes the
+// leader's cashes.
 __attribute__((noinline)) int quickTricks(const PlayState& play, int leader, int needed,
-                                          DecidingRanks* ranks) {
+                                          DecidingRanks* ranks, LeaderCashes* cashes) {
   const int trump = play.trump;
   const int partner = leader ^ 2;
   // The side cashes at most its cards of the suits it heads: often too few
   // to be worth counting.
-  int most = 0;
+  // (A run of both hands together, jointQuickTricks, adds at most the cards
+  // by which the other hand is the longer in one such suit.)
+  int most = 0, longerBy = 0;
   for (int s = 0; s < 4; s++) {
     // (Without a branch; a suit out of play adds nothing.)
     const int top = int(play.owners[s] >> 24 & 3);
-    most += countOf(play.hand[top][s]) & -int(((top ^ leader) & 1) == 0);
+    const int ours = -int(((top ^ leader) & 1) == 0);
+    most += countOf(play.hand[top][s]) & ours;
+    longerBy =
+        std::max(longerBy, (countOf(play.hand[top ^ 2][s]) - countOf(play.hand[top][s])) & ours);
   }
+  cashes->jointReach = most + longerBy;
   if (most < needed) return most;
   const bool suitContract = trump != kNotrump;
   // A partner holding nothing but trumps must ruff our winners and would take
@@ -103,6 +120,8 @@ __attribute__((noinline)) int quickTricks(const PlayState& play, int leader, int
     }
     if (play.hand[partner][s]) partners[s] = cashable(play, partner, s, &partnerWinners[s]);
   }
+  cashes->known = true;
+  for (int s = 0; s < 4; s++) cashes->own[s] = own[s], cashes->winners[s] = ownWinners[s];
   const int tricks = countOf(play.hand[leader][0]) + countOf(play.hand[leader][1]) +
                      countOf(play.hand[leader][2]) + countOf(play.hand[leader][3]);
   // With the top trumps the leader draws the opponents' trumps first, and
@@ -224,6 +243,155 @@ __attribute__((noinline)) int quickTricks(const PlayState& play, int leader, int
   }
   keepRichest(cash, n, 1, needed, ranks);
   return total < tricks ? total : tricks;
+}
+
+// The tricks the side of leader takes in a row in suit s alone, its two
+// hands' cards played together (the top cards may lie in either hand).
+// Rounds are counted while an opponent with trumps still follows, so
+// nobody ruffs; an opponent that follows to round i plays nothing above his
+// highest card, so a card of the side above the highest of every opponent
+// still following wins that round. The plan: the short hand plays its cards
+// from the top down, the long one its lowest under them, and at the short
+// hand's last card the long hand wins with its highest and goes on from the
+// top, the short one discarding. Both hands hold cards of the suit until the
+// short one's last, so whichever wins leads the next round; at that round
+// the long hand's highest must beat the short hand's last card. (With both
+// hands as long, either may play the role of the short one.)
+int jointRun(const PlayState& play, int leader, int s, int needed, Holding* decided) {
+  const int trump = play.trump;
+  const Holding a = play.hand[leader][s], b = play.hand[leader ^ 2][s];
+  const int lengthA = countOf(a), lengthB = countOf(b);
+  if (!lengthA || !lengthB) return 0;
+  const Holding left = play.hand[leader ^ 1][s], right = play.hand[leader ^ 3][s];
+  const int lengthLeft = countOf(left), lengthRight = countOf(right);
+  const int topLeft = left ? highestRank(left) : -1, topRight = right ? highestRank(right) : -1;
+  int rounds = std::min(needed, std::max(lengthA, lengthB));
+  if (trump != kNotrump && s != trump) {
+    if (play.hand[leader ^ 1][trump]) rounds = std::min(rounds, lengthLeft);
+    if (play.hand[leader ^ 3][trump]) rounds = std::min(rounds, lengthRight);
+  }
+  // The highest card an opponent may still play to round i.
+  auto threat = [&](int i) {
+    return std::max(lengthLeft >= i ? topLeft : -1, lengthRight >= i ? topRight : -1);
+  };
+  int best = 0, bestLowest = 13;
+  for (int shortIsA = 0; shortIsA < 2; shortIsA++) {
+    const Holding shortHand = shortIsA ? a : b, longHand = shortIsA ? b : a;
+    const int k = countOf(shortHand), n = countOf(longHand);
+    if (k > n) continue;
+    // The rounds won, and the lowest card that won one of them: every card
+    // above it keeps its owner where the count holds.
+    int won = 0, lowest = 13;
+    for (int i = 1; i <= rounds; i++) {
+      const int t = threat(i);
+      int card;
+      if (i < k) {
+        // The short hand's i-th highest, or the long hand's i-th lowest under it.
+        card = nthHighestRank(shortHand, i);
+        if (card <= t) card = nthHighestRank(longHand, n + 1 - i);
+      } else {
+        card = nthHighestRank(longHand, i - k + 1);
+        const int last = __builtin_ctz(shortHand);
+        if (i == k && card < last && i < rounds) {
+          // The short hand wins its last round and is left without a card to lead.
+          if (last > t) won = i, lowest = std::min(lowest, last);
+          break;
+        }
+        if (i == k && card < last) card = last;
+      }
+      if (card <= t) break;
+      won = i;
+      lowest = std::min(lowest, card);
+    }
+    if (won > best) best = won, bestLowest = lowest;
+  }
+  *decided = best ? Holding(1u << bestLowest) : 0;
+  return best;
+}
+
+// The tricks the side of leader cashes ending with a suit run by both hands
+// together (jointRun): first some of the leader's winners of other suits
+// (counted as quickTricks counts them), partner playing to them cards of
+// suits other than the run's, so that its holding there stays whole. The
+// opponents' cards can only get fewer meanwhile, which never spoils a round
+// of the run (one that follows still holds nothing above his highest), and
+// those with trumps follow to every cash, so they still hold the cards of
+// the run's suit that keep them from ruffing. Returns needed when the tricks
+// reach it (ranks then receives the cards that decide), else 0.
+__attribute__((noinline)) int jointQuickTricks(const PlayState& play, int leader, int needed,
+                                               LeaderCashes* cashes, DecidingRanks* ranks) {
+  const int partner = leader ^ 2;
+  // The run is at most the longer hand's cards of a suit the side heads and
+  // both hold, and the cashes before it the leader's of the other suits (at
+  // most his cards of the other suits he heads): often too few.
+  int heads[4], leaderHeads = 0;
+  for (int s = 0; s < 4; s++) {
+    const int top = int(play.owners[s] >> 24 & 3);
+    heads[s] = top == leader ? countOf(play.hand[leader][s]) : 0;
+    leaderHeads += cashes->known ? cashes->own[s] : heads[s];
+  }
+  int partnerCards = -1;
+  for (int s = 0; s < 4; s++) {
+    const int top = int(play.owners[s] >> 24 & 3);
+    const int mine = countOf(play.hand[leader][s]), lengthHere = countOf(play.hand[partner][s]);
+    if (((top ^ leader) & 1) != 0 || !mine || !lengthHere) continue;
+    int others = leaderHeads - (cashes->known ? cashes->own[s] : heads[s]);
+    if (std::max(mine, lengthHere) + others < needed) continue;
+    {
+      // Each of the run's first rounds while an opponent still follows
+      // takes a card of the side above the highest card of those still
+      // following at the last of them: too few such cards, no run.
+      const int rounds = std::max(1, needed - others);
+      const Holding left = play.hand[leader ^ 1][s], right = play.hand[leader ^ 3][s];
+      const int follow = std::min(rounds, std::max(countOf(left), countOf(right)));
+      const int threat = std::max(left && countOf(left) >= follow ? highestRank(left) : -1,
+                                  right && countOf(right) >= follow ? highestRank(right) : -1);
+      const unsigned side = play.hand[leader][s] | play.hand[partner][s];
+      if (__builtin_popcount(side >> (threat + 1)) < follow) continue;
+    }
+    Holding decided;
+    int run = jointRun(play, leader, s, needed, &decided);
+    if (run >= needed) {
+      ranks->add(s, decided);
+      return needed;
+    }
+    if (run + others < needed) continue;
+    // The cashes before the run.
+    if (!cashes->known) {
+      cashes->known = true;
+      for (int t = 0; t < 4; t++) {
+        cashes->own[t] = 0, cashes->winners[t] = 0;
+        if (heads[t]) cashes->own[t] = cashable(play, leader, t, &cashes->winners[t]);
+      }
+      // (The exact count may fall short where the bound did not.)
+      others = 0;
+      for (int t = 0; t < 4; t++) others += t == s ? 0 : cashes->own[t];
+      if (run + others < needed) continue;
+    }
+    if (partnerCards < 0) {
+      partnerCards = 0;
+      for (int t = 0; t < 4; t++) partnerCards += countOf(play.hand[partner][t]);
+    }
+    const int spare = partnerCards - lengthHere;
+    Cash cash[4];
+    int before = 0;
+    for (int t = 0; t < 4; t++) {
+      cash[t] = Cash{t == s ? 0 : cashes->own[t], cashes->winners[t], t};
+      before += cash[t].tricks;
+    }
+    before = std::min(before, spare);
+    if (run + before < needed) continue;
+    // (Fewer rounds asked, no fewer won: the cards decided are fewer.)
+    run = jointRun(play, leader, s, needed - before, &decided);
+    if (run + before < needed) continue;
+    DecidingRanks r;
+    r.clear();
+    r.add(s, decided);
+    keepRichest(cash, 4, run, needed, &r);
+    ranks->add(r);
+    return needed;
+  }
+  return 0;
 }
 
 // The trumps of player's side from the top down each take a trick, but two
@@ -574,7 +742,16 @@ int sideQuickTricks(const PlayState& play, const Question& q, DecidingRanks* ran
   if (q.left < kFewestTricksForQuickTricks) return kNoBound;
   DecidingRanks r;
   r.clear();
-  if (quickTricks(play, q.leader, q.needed, &r) < q.needed) return kNoBound;
+  LeaderCashes cashes;
+  cashes.known = false;
+  if (quickTricks(play, q.leader, q.needed, &r, &cashes) >= q.needed) {
+    *ranks = r;
+    return q.sideWins;
+  }
+  r.clear();
+  if (cashes.jointReach < q.needed ||
+      jointQuickTricks(play, q.leader, q.needed, &cashes, &r) < q.needed)
+    return kNoBound;
   *ranks = r;
   return q.sideWins;
 }

@@ -158,7 +158,7 @@ TableColumn Solver::tableColumn(const int cards[52], Strain strain) {
   s.table.clear();
   // The lead history of the deal's other columns still helps order the
   // leads (more than a fresh one would), but less than this column's own
-  // cuts: halved, 0.5-1% fewer nodes over random deals than kept whole.
+  // cuts: halved, 0.1-1.1% fewer nodes over 320 random deals than kept whole.
   s.leadHistory.halve();
   // The first search has the weakest hand (by high-card points) on lead:
   // 0.8-1.8% fewer nodes over 320 random deals than the weaker side

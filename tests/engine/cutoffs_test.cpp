@@ -113,6 +113,36 @@ TEST(Cutoffs, EachDecidesItsPosition) {
        0,
        3,
        {{"AK...32", "QJ.AK..", "..432.A", "T9..AK."}, {"", "", "", ""}}},
+      // The top hearts split between the hands, as long as each other: the
+      // king and queen, then the jack over the seven, and the ace.
+      {"quick tricks",
+       CutoffStage::kAfterTable,
+       engine::kNotrump,
+       0,
+       4,
+       {{".KQ74..", "5.862..", ".AJ53..", "AKQJ..."}, {"", "", "", ""}}},
+      // North's bare king overtaken by the ace, and South's queen and jack.
+      {"quick tricks",
+       CutoffStage::kAfterTable,
+       engine::kNotrump,
+       0,
+       3,
+       {{"K.432..", "T98.A..", "AQJ.5..", "765.K.."}, {"", "", "", ""}}},
+      // The spade ace first, South following with his only card outside
+      // clubs, then four clubs of both hands.
+      {"quick tricks",
+       CutoffStage::kAfterTable,
+       engine::kNotrump,
+       0,
+       5,
+       {{"A...KQ74", "KQ...862", "2...AJ53", "JT9.AK.."}, {"", "", "", ""}}},
+      // East's trump waits for the fourth heart: three rounds first.
+      {"quick tricks",
+       CutoffStage::kAfterTable,
+       0,
+       0,
+       3,
+       {{".KQ74..", "2.862..", ".AJ53..", "..AKQJ."}, {"", "", "", ""}}},
       {"side wins the trick",
        CutoffStage::kSecondHand,
        engine::kNotrump,
@@ -135,7 +165,7 @@ TEST(Cutoffs, EachDecidesItsPosition) {
   };
   engine::Solver solver(std::size_t(1) << 20);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.cutoff);
+    SCOPED_TRACE(std::string(c.cutoff) + ", " + c.hands.hand[0]);
     int cards[52];
     cardsOf(c.hands, cards);
     engine::PlayState play;
@@ -243,6 +273,55 @@ TEST(Cutoffs, NearMissesLeftToTheSearch) {
     const int moverTricks = reference::solve(cards, c.trump, c.mover).tricks;
     const int northSouth = c.mover % 2 == 0 ? moverTricks : play.tricksLeft() - moverTricks;
     EXPECT_GE(northSouth, c.target);
+  }
+}
+
+// Positions where the side on lead falls short of the target although it
+// holds the top cards of a suit in both hands: no cut-off may decide them
+// for it.
+TEST(Cutoffs, QuickTricksThatAreNot) {
+  struct Case {
+    const char* why;
+    int trump, mover;
+    int target;  // North-South take at least target tricks: the exact answer is no
+    Hands hands;
+  };
+  const Case cases[] = {
+      // After the ace and king South's queen and jack have no entry.
+      {"a blocked suit",
+       engine::kNotrump,
+       0,
+       4,
+       {{"AK.32..", "T98.A..", "QJ32...", "7.KQJ.."}, {"", "", "", ""}}},
+      // East's queen follows four rounds over his ten, nine and eight: the
+      // side has three cards above the ten.
+      {"an opponent's card that outlasts the side's",
+       engine::kNotrump,
+       0,
+       4,
+       {{".K743..", ".QT98..", ".AJ52..", "AKQJ..."}, {"", "", "", ""}}},
+      // East ruffs the second heart, or his king of trumps wins.
+      {"an opponent who ruffs",
+       0,
+       0,
+       4,
+       {{".KQ74..", "K2.8..2", "AQ.AJ..", "..AKQJ."}, {"", "", "", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int cards[52];
+    cardsOf(c.hands, cards);
+    engine::PlayState play;
+    play.set(cards, c.trump, c.mover);
+    const engine::Question q = engine::questionOf(play, c.target);
+    for (const engine::CutoffStage stage :
+         {engine::CutoffStage::kBeforeTable, engine::CutoffStage::kAfterTable}) {
+      const engine::CutoffDecision decision = engine::decidingCutoff(stage, play, q);
+      EXPECT_EQ(decision.name, nullptr) << decision.name;
+    }
+    const int moverTricks = reference::solve(cards, c.trump, c.mover).tricks;
+    const int northSouth = c.mover % 2 == 0 ? moverTricks : play.tricksLeft() - moverTricks;
+    EXPECT_LT(northSouth, c.target);
   }
 }
 
