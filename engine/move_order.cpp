@@ -145,6 +145,12 @@ __attribute__((always_inline)) inline FollowSituation followSituation(const Play
     const bool beatable = win.suit == leadSuit ? f.laterFollow > win.rank || f.laterRuff >= 0
                                                : f.laterRuff > win.rank;
     if (beatable) f.partnerWinning = false;
+  } else if (place == 1 && play.hand[player][leadSuit] &&
+             countOf(aboveOthers(play.hand[t.leader ^ 2][leadSuit], play.inPlay[leadSuit])) >= 2) {
+    // Second hand low, too, where third hand holds the suit's top two
+    // cards: a cover only draws one of them and leaves the other on top
+    // (0.8% fewer nodes on the tables, 0.7% on the figures).
+    f.partnerWinning = true;
   } else if (place == 1 && play.hand[partner][leadSuit]) {
     // Second hand low when partner, last to play, beats the lead and
     // everything third hand can follow with (and third hand cannot ruff).
@@ -353,12 +359,6 @@ Move firstFollowMove(const PlayState& play) {
   const auto lowestRun = [&](int s) { return move(s, __builtin_ctz(play.hand[player][s])); };
   const Holding follow = play.hand[player][f.leadSuit];
   if (follow) {
-    // Second hand low where third hand holds the suit's top two cards: a
-    // cover only draws one of them and leaves the other on top (1.0% fewer
-    // nodes on the tables, 0.9% on the figures).
-    if (kPlace == 1 &&
-        countOf(aboveOthers(play.hand[t.leader ^ 2][f.leadSuit], play.inPlay[f.leadSuit])) >= 2)
-      return lowestRun(f.leadSuit);
     if (!f.partnerWinning && f.win.suit == f.leadSuit) {
       const Holding over = Holding(follow & ranksAbove(f.win.rank));
       if (over) {
