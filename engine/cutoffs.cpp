@@ -15,6 +15,9 @@ namespace {
 // them as cheaply, and its result rests on fewer cards, so that the entries
 // above it cover more positions (1.1-1.2% fewer nodes).
 constexpr int kFewestTricksForQuickTricks = 4;
+// Likewise for a hand's trump length: with fewer, the count costs more time
+// than the nodes it spares.
+constexpr int kFewestTricksForTrumpLength = 4;
 
 // The tricks player can cash in suit s with his cards from the top down,
 // the opponents following or, without trumps, discarding; winners receives
@@ -419,6 +422,50 @@ int topTrumpTricks(const PlayState& play, int player, int needed, DecidingRanks*
   return countOf(more);
 }
 
+// Each trump of one hand takes a trick but where an opponent's higher trump
+// falls in the same trick, and each of the opponents' trumps falls in one
+// trick only: a hand with t trumps takes at least t less the most of them
+// the opponents' trumps can each beat once (a partner's trump over his only
+// keeps the trick for the side). Counted from the top down, the cards seen
+// so far kept (the ranks that decide): those below may then lie anywhere
+// among the hands that hold cards below, so each of the opponents' trumps
+// below, and each of their higher ones not yet set against one of the
+// hand's, may beat one of the hand's below. Needed when a hand of player's
+// side is sure of needed tricks so, else 0.
+int trumpLengthTricks(const PlayState& play, int player, int needed, DecidingRanks* ranks) {
+  const int trump = play.trump;
+  // The same opponents for both hands of the side.
+  const Holding theirs = Holding(play.hand[player ^ 1][trump] | play.hand[player ^ 3][trump]);
+  for (const int hand : {player, player ^ 2}) {
+    const Holding mine = play.hand[hand][trump];
+    const int count = countOf(mine);
+    // Each of their trumps above the hand's top one beats one of the hand's.
+    if (count - countOf(Holding(theirs >> highestRank(Holding(mine | 1)))) < needed) continue;
+    int mineBelow = count, theirsBelow = countOf(theirs);
+    int beaten = 0, spare = 0;  // the hand's trumps beaten; the opponents' higher ones not yet used
+    Holding rest = Holding(mine | theirs);
+    while (rest) {
+      const int r = highestRank(rest);
+      rest = Holding(rest & ~(1u << r));
+      if (theirs >> r & 1) {
+        spare++;
+        theirsBelow--;
+      } else {
+        mineBelow--;
+        if (spare) {
+          spare--;
+          beaten++;
+        }
+      }
+      if (count - beaten - std::min(mineBelow, theirsBelow + spare) >= needed) {
+        ranks->add(trump, Holding(1u << r));
+        return needed;
+      }
+    }
+  }
+  return 0;
+}
+
 // A trick led in suit by leader and won by the opponents' hand winner with
 // its top card of the suit (-1: won by a ruff): do they take extra tricks
 // more after it, from their top trumps or the winner's lead? ranks (the
@@ -667,6 +714,24 @@ int sideTopTrumps(const PlayState& play, const Question& q, DecidingRanks* ranks
   return q.sideWins;
 }
 
+int sideTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  if (play.trump == kNotrump || q.left < kFewestTricksForTrumpLength) return kNoBound;
+  DecidingRanks r;
+  r.clear();
+  if (trumpLengthTricks(play, q.leader, q.needed, &r) < q.needed) return kNoBound;
+  *ranks = r;
+  return q.sideWins;
+}
+
+int opponentsTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  if (play.trump == kNotrump || q.left < kFewestTricksForTrumpLength) return kNoBound;
+  DecidingRanks r;
+  r.clear();
+  if (trumpLengthTricks(play, q.leader ^ 1, q.opponentsNeed, &r) < q.opponentsNeed) return kNoBound;
+  *ranks = r;
+  return q.opponentsWin;
+}
+
 int opponentsSure(const PlayState& play, const Question& q, DecidingRanks* ranks) {
   DecidingRanks r;
   r.clear();
@@ -727,6 +792,9 @@ constexpr Cutoff kCutoffs[] = {
     // The side on lead's top trumps: each takes a trick some time.
     {CutoffStage::kBeforeTable, "top trumps", sideTopTrumps},
     {CutoffStage::kBeforeTable, "opponents' sure tricks", opponentsSure},
+    // A hand's trumps, less those the opponents' higher trumps can beat.
+    {CutoffStage::kAfterTable, "trump length", sideTrumpLength},
+    {CutoffStage::kAfterTable, "opponents' trump length", opponentsTrumpLength},
     // Can the side on lead cash enough at once?
     {CutoffStage::kAfterTable, "quick tricks", sideQuickTricks},
     {CutoffStage::kSecondHand, "side wins the trick", sideWinsThisTrick},

@@ -45,6 +45,22 @@ TEST(Cutoffs, EachDecidesItsPosition) {
        0,
        3,
        {{"AKQ...", ".AKQ..", "..AKQ.", "...AKQ"}, {"", "", "", ""}}},
+      // Trump length counts from four tricks left on. North's four trumps
+      // less the one East's ace can beat: three tricks.
+      {"trump length",
+       CutoffStage::kAfterTable,
+       0,
+       0,
+       3,
+       {{"5432...", "A.432..", "...5432", "..5432."}, {"", "", "", ""}}},
+      // East's four trumps less the one North's ace can beat: North-South
+      // take one trick at most.
+      {"opponents' trump length",
+       CutoffStage::kAfterTable,
+       0,
+       0,
+       2,
+       {{"A.432..", "5432...", "..5432.", "...5432"}, {"", "", "", ""}}},
       {"opponents' sure tricks",
        CutoffStage::kBeforeTable,
        engine::kNotrump,
@@ -200,6 +216,21 @@ TEST(Cutoffs, NearMissesLeftToTheSearch) {
        0,
        2,
        {{"QT...", "K9...", "A2...", ".32.."}, {"", "", "", ""}}},
+      // North's three trumps less East's ace and king make one trick, and
+      // South's trump none: a hand's trumps count alone, the side's two
+      // hands do not add (a diamond makes the second trick).
+      {"one hand's trumps at a time",
+       0,
+       0,
+       2,
+       {{"543.2..", "AK.43..", "2..AKQ.", "...5432"}, {"", "", "", ""}}},
+      // East's ace and king beat North's queen and a low trump: North's
+      // three trumps count one trick (the heart ace makes the second).
+      {"higher trumps beat lower ones too",
+       0,
+       0,
+       2,
+       {{"Q32.A..", "AK.32..", "...KQJ2", "..5432."}, {"", "", "", ""}}},
       // North's third spade makes a third lead of the suit.
       {"as many leads as tricks",
        engine::kNotrump,
@@ -238,6 +269,7 @@ TEST(Cutoffs, NearMissesLeftToTheSearch) {
     play.set(cards, c.trump, c.mover);
     const engine::Question q = engine::questionOf(play, c.target);
     EXPECT_EQ(engine::decidingCutoff(engine::CutoffStage::kBeforeTable, play, q).name, nullptr);
+    EXPECT_EQ(engine::decidingCutoff(engine::CutoffStage::kAfterTable, play, q).name, nullptr);
     const int moverTricks = reference::solve(cards, c.trump, c.mover).tricks;
     const int northSouth = c.mover % 2 == 0 ? moverTricks : play.tricksLeft() - moverTricks;
     EXPECT_GE(northSouth, c.target);
