@@ -15,9 +15,6 @@ namespace {
 // them as cheaply, and its result rests on fewer cards, so that the entries
 // above it cover more positions (1.1-1.2% fewer nodes).
 constexpr int kFewestTricksForQuickTricks = 4;
-// Likewise for a hand's trump length: with fewer, the count costs more time
-// than the nodes it spares.
-constexpr int kFewestTricksForTrumpLength = 4;
 
 // The tricks player can cash in suit s with his cards from the top down,
 // the opponents following or, without trumps, discarding; winners receives
@@ -713,7 +710,7 @@ int sideTopTrumps(const PlayState& play, const Question& q, DecidingRanks* ranks
 }
 
 int sideTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
-  if (play.trump == kNotrump || q.left < kFewestTricksForTrumpLength) return kNoBound;
+  if (play.trump == kNotrump) return kNoBound;
   DecidingRanks r;
   r.clear();
   if (trumpLengthTricks(play, q.leader, q.needed, &r) < q.needed) return kNoBound;
@@ -722,7 +719,7 @@ int sideTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ran
 }
 
 int opponentsTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
-  if (play.trump == kNotrump || q.left < kFewestTricksForTrumpLength) return kNoBound;
+  if (play.trump == kNotrump) return kNoBound;
   DecidingRanks r;
   r.clear();
   if (trumpLengthTricks(play, q.leader ^ 1, q.opponentsNeed, &r) < q.opponentsNeed) return kNoBound;

@@ -45,8 +45,7 @@ TEST(Cutoffs, EachDecidesItsPosition) {
        0,
        3,
        {{"AKQ...", ".AKQ..", "..AKQ.", "...AKQ"}, {"", "", "", ""}}},
-      // Trump length counts from four tricks left on. North's four trumps
-      // less the one East's ace can beat: three tricks.
+      // North's four trumps less the one East's ace can beat: three tricks.
       {"trump length",
        CutoffStage::kAfterTable,
        0,
