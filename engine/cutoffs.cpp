@@ -276,8 +276,10 @@ int jointRun(const PlayState& play, int leader, int s, int needed, Holding* deci
     const Holding shortHand = shortIsA ? a : b, longHand = shortIsA ? b : a;
     const int k = countOf(shortHand), n = countOf(longHand);
     if (k > n) continue;
-    // The rounds won, and the lowest card that won one of them: every card
-    // above it keeps its owner where the count holds.
+    // The rounds won, and the lowest card that won one of them against an
+    // opponent's card or took the lead from the short hand: every card above
+    // it keeps its owner where the count holds. (Where no opponent follows,
+    // any card wins.)
     int won = 0, lowest = 13;
     for (int i = 1; i <= rounds; i++) {
       const int t = threat(i);
@@ -291,18 +293,18 @@ int jointRun(const PlayState& play, int leader, int s, int needed, Holding* deci
         const int last = __builtin_ctz(shortHand);
         if (i == k && card < last && i < rounds) {
           // The short hand wins its last round and is left without a card to lead.
-          if (last > t) won = i, lowest = std::min(lowest, last);
+          if (last > t) won = i, lowest = t >= 0 ? std::min(lowest, last) : lowest;
           break;
         }
         if (i == k && card < last) card = last;
       }
       if (card <= t) break;
       won = i;
-      lowest = std::min(lowest, card);
+      if (t >= 0 || (i == k && i < rounds)) lowest = std::min(lowest, card);
     }
     if (won > best) best = won, bestLowest = lowest;
   }
-  *decided = best ? Holding(1u << bestLowest) : 0;
+  *decided = bestLowest < 13 ? Holding(1u << bestLowest) : 0;
   return best;
 }
 
