@@ -15,6 +15,9 @@ namespace {
 // them as cheaply, and its result rests on fewer cards, so that the entries
 // above it cover more positions (1.1-1.2% fewer nodes).
 constexpr int kFewestTricksForQuickTricks = 4;
+// Likewise for a hand's trump length: with three tricks left it spares a few
+// nodes, and the count costs as much time as they do.
+constexpr int kFewestTricksForTrumpLength = 4;
 
 // The tricks player can cash in suit s with his cards from the top down,
 // the opponents following or, without trumps, discarding; winners receives
@@ -712,7 +715,7 @@ int sideTopTrumps(const PlayState& play, const Question& q, DecidingRanks* ranks
 }
 
 int sideTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
-  if (play.trump == kNotrump) return kNoBound;
+  if (play.trump == kNotrump || q.left < kFewestTricksForTrumpLength) return kNoBound;
   DecidingRanks r;
   r.clear();
   if (trumpLengthTricks(play, q.leader, q.needed, &r) < q.needed) return kNoBound;
@@ -721,7 +724,7 @@ int sideTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ran
 }
 
 int opponentsTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
-  if (play.trump == kNotrump) return kNoBound;
+  if (play.trump == kNotrump || q.left < kFewestTricksForTrumpLength) return kNoBound;
   DecidingRanks r;
   r.clear();
   if (trumpLengthTricks(play, q.leader ^ 1, q.opponentsNeed, &r) < q.opponentsNeed) return kNoBound;

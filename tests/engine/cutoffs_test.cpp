@@ -45,7 +45,8 @@ TEST(Cutoffs, EachDecidesItsPosition) {
        0,
        3,
        {{"AKQ...", ".AKQ..", "..AKQ.", "...AKQ"}, {"", "", "", ""}}},
-      // North's four trumps less the one East's ace can beat: three tricks.
+      // Trump length counts from four tricks left on. North's four trumps
+      // less the one East's ace can beat: three tricks.
       {"trump length",
        CutoffStage::kAfterTable,
        0,
