@@ -145,6 +145,12 @@ __attribute__((always_inline)) inline FollowSituation followSituation(const Play
     const bool beatable = win.suit == leadSuit ? f.laterFollow > win.rank || f.laterRuff >= 0
                                                : f.laterRuff > win.rank;
     if (beatable) f.partnerWinning = false;
+  } else if (place == 1 && play.hand[player][leadSuit] &&
+             countOf(aboveOthers(play.hand[t.leader ^ 2][leadSuit], play.inPlay[leadSuit])) >= 2) {
+    // Second hand low, too, where third hand holds the suit's top two
+    // cards: a cover only draws one of them and leaves the other on top
+    // (0.8% fewer nodes on the tables, 0.7% on the figures).
+    f.partnerWinning = true;
   } else if (place == 1 && play.hand[partner][leadSuit]) {
     // Second hand low when partner, last to play, beats the lead and
     // everything third hand can follow with (and third hand cannot ruff).
