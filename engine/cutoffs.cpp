@@ -15,8 +15,8 @@ namespace {
 // them as cheaply, and its result rests on fewer cards, so that the entries
 // above it cover more positions (1.1-1.2% fewer nodes).
 constexpr int kFewestTricksForQuickTricks = 4;
-// Likewise for a hand's trump length: with fewer, the count costs more time
-// than the nodes it spares.
+// Likewise for a hand's trump length: with three tricks left it spares a few
+// nodes, and the count costs as much time as they do.
 constexpr int kFewestTricksForTrumpLength = 4;
 
 // The tricks player can cash in suit s with his cards from the top down,
