@@ -714,22 +714,23 @@ int sideTopTrumps(const PlayState& play, const Question& q, DecidingRanks* ranks
   return q.sideWins;
 }
 
-int sideTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+// The trump length of player's side, sure of needed: bound, else no bound.
+int trumpLengthBound(const PlayState& play, const Question& q, int player, int needed, int bound,
+                     DecidingRanks* ranks) {
   if (play.trump == kNotrump || q.left < kFewestTricksForTrumpLength) return kNoBound;
   DecidingRanks r;
   r.clear();
-  if (trumpLengthTricks(play, q.leader, q.needed, &r) < q.needed) return kNoBound;
+  if (trumpLengthTricks(play, player, needed, &r) < needed) return kNoBound;
   *ranks = r;
-  return q.sideWins;
+  return bound;
+}
+
+int sideTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
+  return trumpLengthBound(play, q, q.leader, q.needed, q.sideWins, ranks);
 }
 
 int opponentsTrumpLength(const PlayState& play, const Question& q, DecidingRanks* ranks) {
-  if (play.trump == kNotrump || q.left < kFewestTricksForTrumpLength) return kNoBound;
-  DecidingRanks r;
-  r.clear();
-  if (trumpLengthTricks(play, q.leader ^ 1, q.opponentsNeed, &r) < q.opponentsNeed) return kNoBound;
-  *ranks = r;
-  return q.opponentsWin;
+  return trumpLengthBound(play, q, q.leader ^ 1, q.opponentsNeed, q.opponentsWin, ranks);
 }
 
 int opponentsSure(const PlayState& play, const Question& q, DecidingRanks* ranks) {

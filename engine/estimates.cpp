@@ -8,16 +8,34 @@
 
 namespace engine {
 
+namespace {
+
+// The high-card points of card i (ace 4, king 3, queen 2, jack 1).
+int pointsOf(int i) {
+  const int rank = 12 - i % 13;
+  return rank >= 9 ? rank - 8 : 0;
+}
+
+}  // namespace
+
 SideStrength sideStrength(const int cards[52], notation::Strain strain) {
   SideStrength side;
   for (int i = 0; i < 52; i++) {
     const int v = cards[i];
     if (v < 1 || v > 4) continue;
-    const int rank = 12 - i % 13;
-    side.points[(v - 1) & 1] += rank >= 9 ? rank - 8 : 0;  // ace 4, king 3, queen 2, jack 1
+    side.points[(v - 1) & 1] += pointsOf(i);
     if (i / 13 == notation::index(strain)) side.trumps[(v - 1) & 1]++;
   }
   return side;
+}
+
+int weakestHand(const int cards[52]) {
+  int points[4] = {};
+  for (int i = 0; i < 52; i++) points[cards[i] - 1] += pointsOf(i);
+  int weakest = 0;
+  for (int player = 1; player < 4; player++)
+    if (points[player] < points[weakest]) weakest = player;
+  return weakest;
 }
 
 // Fitted to the tables of random deals: within one trick four times in

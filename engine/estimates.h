@@ -15,6 +15,10 @@ struct SideStrength {
 
 SideStrength sideStrength(const int cards[52], notation::Strain strain);
 
+// Of a full deal: the hand (0 North .. 3 West) with the fewest high-card
+// points, the first in seat order on a tie.
+int weakestHand(const int cards[52]);
+
 // A first guess at North-South's tricks.
 int guessedTricks(const SideStrength& side);
 

@@ -68,20 +68,6 @@ Holding runOf(const PlayState& play, int player, int suit, int rank) {
   return run;
 }
 
-// The hand with the fewest high-card points (the first in seat order on a
-// tie), of a full deal.
-int weakestHand(const int cards[52]) {
-  int points[4] = {};
-  for (int i = 0; i < 52; i++) {
-    const int rank = 12 - i % 13;
-    if (rank >= 9) points[cards[i] - 1] += rank - 8;  // ace 4, king 3, queen 2, jack 1
-  }
-  int weakest = 0;
-  for (int player = 1; player < 4; player++)
-    if (points[player] < points[weakest]) weakest = player;
-  return weakest;
-}
-
 int tricksInPlay(const int cards[52], int mover) {
   int n = 0;
   for (int i = 0; i < 52; i++) n += cards[i] == mover + 1;
